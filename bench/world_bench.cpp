@@ -1,0 +1,48 @@
+#include <benchmark/benchmark.h>
+
+#include <SFML/Graphics/RenderTexture.hpp>
+
+#include "main/frame.h"
+#include "main/game_state.h"
+#include "world/random_draw.h"
+#include "world/world.h"
+
+namespace {
+
+void BM_GenerateWorld(benchmark::State& state) {
+    World world;
+    SeedRandom(1);
+    for (auto _ : state) {
+        world.Generate();
+        benchmark::DoNotOptimize(world.tiles);
+    }
+}
+BENCHMARK(BM_GenerateWorld);
+
+// One whole frame of play, drawn into an offscreen target and read back so the GPU work is
+// counted too.
+void BM_WholeFrameOffscreen(benchmark::State& state) {
+    StartOptions options;
+    options.seed = 1;
+    options.openWindow = false;
+    options.scriptedTime = true;
+    GameState game(options);
+    game.screen = ScreenState::Playing;
+    sf::RenderTexture screen;
+    screen.create(kWindowWidth, kWindowHeight);
+    FrameIo io;
+    io.readKeys = [] { return FrameKeys{}; };
+    io.pollEvent = [](sf::Event&) { return false; };
+    io.target = &screen;
+    io.present = [&screen] { screen.display(); };
+    for (auto _ : state) {
+        RunFrame(game, io);
+        game.time.Advance(1.0f / 30);
+    }
+    benchmark::DoNotOptimize(screen.getTexture().copyToImage());
+}
+BENCHMARK(BM_WholeFrameOffscreen);
+
+}  // namespace
+
+BENCHMARK_MAIN();

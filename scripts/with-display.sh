@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Runs a command with a display: the current one, or a private Xvfb started for it and
+# stopped afterwards.
+set -euo pipefail
+
+if [ -n "${DISPLAY:-}" ]; then
+    local_display=${DISPLAY#:}
+    local_display=${local_display%%.*}
+    if [ "${DISPLAY:0:1}" != ":" ] || [ -e "/tmp/.X11-unix/X$local_display" ]; then
+        exec "$@"
+    fi
+fi
+
+for number in $(seq 90 140); do
+    [ -e "/tmp/.X11-unix/X$number" ] || [ -e "/tmp/.X$number-lock" ] || break
+done
+Xvfb ":$number" -screen 0 1280x720x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+trap 'kill "$xvfb" 2>/dev/null || true; wait "$xvfb" 2>/dev/null || true' EXIT
+for _ in $(seq 1 100); do
+    [ -e "/tmp/.X11-unix/X$number" ] && break
+    kill -0 "$xvfb" 2>/dev/null || { echo "Xvfb failed to start" >&2; exit 1; }
+    sleep 0.1
+done
+export DISPLAY=":$number"
+"$@"

@@ -1,0 +1,62 @@
+#include "actors/pickups.h"
+
+#include "world/random_draw.h"
+#include "world/sprite_sheet.h"
+
+Heart::Heart(const sf::Texture& sheet) : sprite(sheet, CellRect(kHeartCell)) {}
+
+void Heart::PlaceOnSpawn(const World& world) {
+    x = world.spawnX;
+    y = world.spawnY;
+}
+
+bool Heart::IsReachedBy(const Player& player) const {
+    const float px = player.x, py = player.y;
+    return px + 5 <= x + 16 && px + 9 >= x && py + 4 <= y + 16 && py + 16 >= y;
+}
+
+void Heart::Draw(sf::RenderTarget& target) {
+    sprite.setPosition(x, y);
+    target.draw(sprite);
+}
+
+Coin::Coin(const sf::Texture& sheet) : sprite(sheet, CellRect(kCoinCell)) {}
+
+void Coin::Place(const World& world) {
+    int column = 0, row = 0;
+    do {
+        column = RandomDraw(kMapCols);
+        row = RandomDraw(kMapRows);
+    } while (world.tiles[column][row].solid);
+    x = static_cast<float>(column * kTileSize);
+    y = static_cast<float>(row * kTileSize);
+    active = true;
+}
+
+bool Coin::IsTouchedBy(const Player& player) const {
+    const float px = player.x, py = player.y;
+    return px + 10 >= x && px + 6 <= x + 16 && py + 13 >= y && py + 4 <= y + 16;
+}
+
+void Coin::Draw(sf::RenderTarget& target) {
+    if (!active)
+        return;
+    sprite.setPosition(x, y);
+    target.draw(sprite);
+}
+
+int CollectCoins(Coin* coins, int count, const Player& player, const Heart& heart) {
+    int taken = 0;
+    for (int i = 0; i < count; ++i) {
+        Coin& coin = coins[i];
+        if (coin.x == heart.x && coin.y == heart.y) {
+            coin.active = false;
+        } else if (coin.active && coin.IsTouchedBy(player)) {
+            coin.active = false;
+            ++taken;
+        }
+        if (coin.active)
+            coin.sprite.setPosition(coin.x, coin.y);
+    }
+    return taken;
+}

@@ -1,0 +1,87 @@
+#include "main/frame.h"
+
+namespace {
+
+// R, M and Escape share one clock: each acts only after it has run this long, and acting (or a
+// movement key, or standing on the heart) starts it again. At most one of them acts a frame.
+constexpr float kDebounceSeconds = 0.5f;
+
+bool DebounceOver(const GameState& game) {
+    return game.inputClock.Seconds() > kDebounceSeconds;
+}
+
+}  // namespace
+
+FrameKeys ReadKeyboard(const sf::Window& window) {
+    if (!window.hasFocus())
+        return {};
+    using sf::Keyboard;
+    auto held = [](Keyboard::Key key) { return Keyboard::isKeyPressed(key); };
+    FrameKeys keys;
+    keys.restart = held(Keyboard::R);
+    keys.sound = held(Keyboard::M);
+    keys.pause = held(Keyboard::Escape);
+    keys.up = held(Keyboard::Up) || held(Keyboard::W);
+    keys.down = held(Keyboard::Down) || held(Keyboard::S);
+    keys.left = held(Keyboard::Left) || held(Keyboard::A);
+    keys.right = held(Keyboard::Right) || held(Keyboard::D);
+    keys.start = held(Keyboard::Num1) || held(Keyboard::Numpad1);
+    keys.readme = held(Keyboard::Num2) || held(Keyboard::Numpad2);
+    return keys;
+}
+
+bool LevelIsDue(const GameState& game, const FrameKeys& keys) {
+    constexpr float kVictoryPauseSeconds = 5;
+    return (keys.restart && DebounceOver(game)) ||
+           (game.player.won && game.player.winClock.Seconds() > kVictoryPauseSeconds);
+}
+
+void ToggleSound(GameState& game, const FrameKeys& keys) {
+    if (keys.sound && DebounceOver(game)) {
+        game.soundOn = !game.soundOn;
+        game.inputClock.Reset();
+    }
+}
+
+void TogglePause(GameState& game, const FrameKeys& keys) {
+    if (keys.pause && DebounceOver(game)) {
+        game.paused = !game.paused;
+        game.inputClock.Reset();
+    }
+}
+
+void SteerPlayer(GameState& game, const FrameKeys& keys) {
+    // The keys turn the character even while it cannot move (paused, dead, celebrating); what
+    // they add to the velocity waits for the next step that runs.
+    Player& player = game.player;
+    if (keys.up) {
+        player.vy -= kPlayerSpeed;
+        player.facing = kFacingUp;
+        game.inputClock.Reset();
+    }
+    if (keys.down) {
+        player.vy += kPlayerSpeed;
+        player.facing = kFacingDown;
+        game.inputClock.Reset();
+    }
+    if (keys.left) {
+        player.vx -= kPlayerSpeed;
+        player.facing = kFacingLeft;
+        game.inputClock.Reset();
+    }
+    if (keys.right) {
+        player.vx += kPlayerSpeed;
+        player.facing = kFacingRight;
+        game.inputClock.Reset();
+    }
+}
+
+void ChooseScreen(GameState& game, const FrameKeys& keys) {
+    // 1 before 2: with both held the readme wins. Once playing, the title never comes back.
+    if (game.screen == ScreenState::Playing)
+        return;
+    if (keys.start)
+        game.screen = ScreenState::Playing;
+    if (keys.readme)
+        game.screen = ScreenState::Readme;
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <SFML/Graphics/RenderTarget.hpp>
+#include <SFML/Window/Event.hpp>
+#include <functional>
+
+#include "main/game_state.h"
+
+// The keys the game listens to, as held at the start of one frame. Letters are physical keys:
+// Shift and Caps Lock make no difference.
+struct FrameKeys {
+    bool restart = false;  // R
+    bool sound = false;    // M
+    bool pause = false;    // Escape
+    bool up = false;       // Up arrow or W
+    bool down = false;     // Down arrow or S
+    bool left = false;     // Left arrow or A
+    bool right = false;    // Right arrow or D
+    bool start = false;    // 1 or keypad 1
+    bool readme = false;   // 2 or keypad 2
+};
+
+// Where a frame meets the outside world. The game wires it to its window and keyboard; tests
+// wire it to a script and an offscreen target.
+struct FrameIo {
+    std::function<FrameKeys()> readKeys;
+    std::function<bool(sf::Event&)> pollEvent;
+    sf::RenderTarget* target = nullptr;
+    std::function<void()> present;
+};
+
+// The real window and keyboard. Keys count only while the window has the focus, so typing in
+// another program never steers the character.
+FrameIo WindowIo(sf::RenderWindow& window);
+FrameKeys ReadKeyboard(const sf::Window& window);
+
+// One frame of the game, its fifteen steps in order.
+void RunFrame(GameState& game, FrameIo& io);
+// Runs frames until the window is closed; returns how many ran.
+long RunGame(GameState& game, FrameIo& io);
+
+// The rules of the keys, each one step of the frame.
+bool LevelIsDue(const GameState& game, const FrameKeys& keys);
+void ToggleSound(GameState& game, const FrameKeys& keys);
+void TogglePause(GameState& game, const FrameKeys& keys);
+void SteerPlayer(GameState& game, const FrameKeys& keys);
+void ChooseScreen(GameState& game, const FrameKeys& keys);
+
+// Carves the next world in the next biome and places everyone in it.
+void StartNextLevel(GameState& game);

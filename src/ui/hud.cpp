@@ -1,0 +1,62 @@
+#include "ui/hud.h"
+
+#include <string>
+
+#include "world/sprite_sheet.h"
+
+namespace {
+
+constexpr unsigned kHudTextSize = 16;
+constexpr int kFirstIconRow = 4;
+constexpr int kIconsPerRow = 4;
+constexpr float kHeartRowY = 16;
+const sf::Vector2f kCoinIconPosition{0, 32};
+const sf::Vector2f kCoinTextPosition{16, 32};
+
+}  // namespace
+
+void Hud::Init(const sf::Font& font, const sf::Texture& sheet) {
+    ClearHearts();
+    coinText = sf::Text("", font, kHudTextSize);
+    biomeName = sf::Text("Undefined", font, kHudTextSize);
+    biomeName.setPosition(0, 0);
+    for (int i = 0; i < kBiomeCount; ++i) {
+        heartIcons[i].setTexture(sheet);
+        heartIcons[i].setTextureRect(
+            CellRect({i % kIconsPerRow, kFirstIconRow + i / kIconsPerRow}));
+        heartIcons[i].setPosition(static_cast<float>(kCellSize * i), kHeartRowY);
+    }
+    coinIcon.setTexture(sheet);
+    coinIcon.setTextureRect(CellRect(kCoinCell));
+    coinIcon.setPosition(kCoinIconPosition);
+}
+
+void Hud::SetBiome(int index) {
+    const bool known = index >= 0 && index < kBiomeCount;
+    biomeName.setString(known ? kBiomes[index].name : "Undefined");
+}
+
+bool Hud::HasAllHearts() const {
+    for (std::int32_t heart : hearts) {
+        if (heart != 1)
+            return false;
+    }
+    return true;
+}
+
+void Hud::ClearHearts() {
+    for (std::int32_t& heart : hearts)
+        heart = 0;
+}
+
+void Hud::Draw(sf::RenderTarget& target) {
+    coinText.setString(std::to_string(coins));
+    coinText.setPosition(kCoinTextPosition);
+    target.draw(coinIcon);
+    target.draw(coinText);
+    target.draw(biomeName);
+    for (int i = 0; i < kBiomeCount; ++i) {
+        if (hearts[i] == 1)
+            target.draw(heartIcons[i]);
+    }
+}

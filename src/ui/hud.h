@@ -1,0 +1,28 @@
+#pragma once
+
+#include <SFML/Graphics/Font.hpp>
+#include <SFML/Graphics/RenderTarget.hpp>
+#include <SFML/Graphics/Sprite.hpp>
+#include <SFML/Graphics/Text.hpp>
+#include <SFML/Graphics/Texture.hpp>
+#include <cstdint>
+
+#include "world/world.h"
+
+// The heads-up display in the top-left corner: the biome's name, the hearts collected (each
+// biome's icon in its own fixed place on the row), and the coin count under them. It also keeps
+// the two scores the level rules work on.
+struct Hud {
+    std::int32_t hearts[kBiomeCount] = {};  // 1 once the heart of a world of that biome is reached
+    std::int32_t coins = 0;
+    sf::Text coinText;
+    sf::Text biomeName;
+    sf::Sprite heartIcons[kBiomeCount];
+    sf::Sprite coinIcon;
+
+    void Init(const sf::Font& font, const sf::Texture& sheet);
+    void SetBiome(int index);
+    bool HasAllHearts() const;
+    void ClearHearts();
+    void Draw(sf::RenderTarget& target);
+};

@@ -1,0 +1,39 @@
+#include "ui/readme.h"
+
+#include <SFML/System/String.hpp>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+namespace {
+
+constexpr unsigned kReadmeTextSize = 16;
+constexpr float kReadmeStartY = 288;  // just below the window
+
+// Bytes are Latin-1: every byte is its own code point, whatever the locale says.
+sf::String Latin1(const char* text) {
+    std::basic_string<sf::Uint32> codePoints;
+    for (const char* c = text; *c != '\0'; ++c) {
+        codePoints.push_back(static_cast<unsigned char>(*c));
+    }
+    return sf::String(codePoints);
+}
+
+}  // namespace
+
+void Readme::Load(const char* path, const sf::Font& font) {
+    buffer.fill('\0');
+    std::ifstream file(path, std::ios::binary);
+    // getline stops at the first colon (and swallows it), at the end of the file or when the
+    // buffer is full, and always zero-terminates. A directory or unreadable file reads as empty.
+    if (file)
+        file.getline(buffer.data(), static_cast<std::streamsize>(buffer.size()), ':');
+    buffer.back() = '\0';
+
+    text = sf::Text(Latin1(buffer.data()), font, kReadmeTextSize);
+    text.setPosition(0, kReadmeStartY);
+}
+
+void Readme::Scroll() {
+    text.move(0, -kReadmeScrollPerFrame);
+}

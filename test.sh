@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds Tovalinn and runs every test headless: once as a normal
+# build, once under AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")"
+scripts/install-deps.sh
+export ALSOFT_DRIVERS=null
+exec scripts/with-display.sh scripts/run-tests.sh

@@ -1,0 +1,72 @@
+#include "support/play_harness.h"
+
+#include <sstream>
+
+PlayHarness::PlayHarness(unsigned seedValue) : seed(seedValue) {
+    StartOptions options;
+    options.seed = seed;
+    options.openWindow = false;
+    options.scriptedTime = true;
+    game = std::make_unique<GameState>(options);
+    screen.create(kWindowWidth, kWindowHeight);
+
+    io.readKeys = [this] { return focused ? held : FrameKeys{}; };
+    io.pollEvent = [this](sf::Event& event) {
+        if (pendingEvents.empty())
+            return false;
+        event = pendingEvents.front();
+        pendingEvents.erase(pendingEvents.begin());
+        return true;
+    };
+    io.target = &screen;
+    io.present = [this] {
+        screen.display();
+        ++presented;
+    };
+}
+
+void PlayHarness::Frame(float seconds) {
+    RunFrame(*game, io);
+    ++frames;
+    game->time.Advance(seconds);
+}
+
+void PlayHarness::Frames(int count, float secondsEach) {
+    for (int i = 0; i < count; ++i)
+        Frame(secondsEach);
+}
+
+void PlayHarness::Hold(const FrameKeys& keys, int count) {
+    held = keys;
+    Frames(count);
+    held = FrameKeys{};
+}
+
+void PlayHarness::RequestClose() {
+    sf::Event closed;
+    closed.type = sf::Event::Closed;
+    pendingEvents.push_back(closed);
+}
+
+long PlayHarness::RunUntilClosed() {
+    const long ran = RunGame(*game, io);
+    frames += ran;
+    return ran;
+}
+
+sf::Color PlayHarness::PixelAt(unsigned x, unsigned y) const {
+    return screen.getTexture().copyToImage().getPixel(x, y);
+}
+
+std::string PlayHarness::Where() const {
+    std::ostringstream where;
+    where << "seed " << seed << ", frame " << frames;
+    return where.str();
+}
+
+FrameKeys Keys(std::initializer_list<bool FrameKeys::*> pressed) {
+    FrameKeys keys;
+    for (bool FrameKeys::*key : pressed)
+        keys.*key = true;
+    return keys;
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <SFML/Graphics/RenderTexture.hpp>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "main/frame.h"
+#include "main/game_state.h"
+
+// The real game, run frame by frame through its real frame loop, with scripted keys, scripted
+// window events and scripted time, drawing into an offscreen target. A play-through is a seed
+// plus what is held on each frame.
+struct PlayHarness {
+    static constexpr float kFrameSeconds = 1.0f / 30;
+
+    std::unique_ptr<GameState> game;
+    sf::RenderTexture screen;
+    FrameIo io;
+    FrameKeys held;       // what the next frames see
+    bool focused = true;  // an unfocused window hears no keys
+    std::vector<sf::Event> pendingEvents;
+    long frames = 0;
+    long presented = 0;
+
+    explicit PlayHarness(unsigned seed = 1);
+
+    // Runs one frame, then lets one frame's time pass.
+    void Frame(float seconds = kFrameSeconds);
+    void Frames(int count, float secondsEach = kFrameSeconds);
+    // Holds these keys for a number of frames, then releases them all.
+    void Hold(const FrameKeys& keys, int count);
+    void Wait(float seconds) { game->time.Advance(seconds); }
+    void RequestClose();
+    // Runs the game's own loop until it stops; returns how many frames ran.
+    long RunUntilClosed();
+
+    sf::Color PixelAt(unsigned x, unsigned y) const;
+    // Where the failing frame was: seed and frame number.
+    std::string Where() const;
+
+    unsigned seed;
+};
+
+FrameKeys Keys(std::initializer_list<bool FrameKeys::*> pressed);

@@ -1,0 +1,64 @@
+#include <gtest/gtest.h>
+
+#include <SFML/Graphics/RenderTexture.hpp>
+#include <cstdlib>
+#include <cstring>
+
+#include "support/play_harness.h"
+#include "support/text_map.h"
+#include "world/world.h"
+
+namespace {
+
+// A tile is the wall colour times itself, laid over the background at the tile's alpha.
+sf::Color Expected(int biome, std::uint8_t alpha) {
+    const Biome& b = kBiomes[biome];
+    auto channel = [alpha](int wall, int background) {
+        const double paint = wall * wall / 255.0;
+        return static_cast<sf::Uint8>((paint * alpha + background * (255 - alpha)) / 255.0 + 0.5);
+    };
+    return {channel(b.wall.r, b.background.r), channel(b.wall.g, b.background.g),
+            channel(b.wall.b, b.background.b)};
+}
+
+void ExpectNear(sf::Color actual, sf::Color expected, const std::string& what) {
+    EXPECT_LE(std::abs(actual.r - expected.r), 1) << what;
+    EXPECT_LE(std::abs(actual.g - expected.g), 1) << what;
+    EXPECT_LE(std::abs(actual.b - expected.b), 1) << what;
+}
+
+class WorldDrawing : public testing::TestWithParam<int> {};
+
+TEST_P(WorldDrawing, PaintsWallsAndOpenTilesInTheBiomesColours) {
+    const int biome = GetParam();
+    PlayHarness play;
+    GameState& game = *play.game;
+    game.screen = ScreenState::Playing;
+    game.biome = biome;
+    // Walls with a known alpha, one open tile fully clear and one faintly tinted, far from the
+    // HUD and from every actor.
+    FillWorld(game.world, {});
+    for (auto& column : game.world.tiles) {
+        for (Tile& tile : column)
+            tile.alpha = 240;
+    }
+    game.world.tiles[20][10] = Tile{0, 0};
+    game.world.tiles[21][10] = Tile{0, 40};
+    for (Coin& coin : game.coins)
+        coin.active = false;
+    game.heart.x = game.player.x = 0;
+    game.heart.y = game.player.y = 256;
+
+    play.Frame();
+
+    const std::string where = "biome " + std::to_string(biome);
+    ExpectNear(play.PixelAt(20 * 16 + 8, 10 * 16 + 8), kBiomes[biome].background,
+               where + ", open tile");
+    ExpectNear(play.PixelAt(21 * 16 + 8, 10 * 16 + 8), Expected(biome, 40),
+               where + ", tinted open tile");
+    ExpectNear(play.PixelAt(25 * 16 + 3, 14 * 16 + 15), Expected(biome, 240), where + ", wall");
+}
+
+INSTANTIATE_TEST_SUITE_P(VolcanoAndDeepOcean, WorldDrawing, testing::Values(0, 4));
+
+}  // namespace
