@@ -70,6 +70,30 @@ GameState::GameState(const StartOptions& options)
     sounds.StartMusic();
 }
 
+sf::Image HeartIcon(const sf::Texture& sheet) {
+    constexpr unsigned kScale = 2;
+    const sf::Image picture = sheet.copyToImage();
+    const sf::IntRect cell = CellRect(kHeartCell);
+    sf::Image icon;
+    if (picture.getSize().x < static_cast<unsigned>(cell.left + cell.width) ||
+        picture.getSize().y < static_cast<unsigned>(cell.top + cell.height)) {
+        return icon;
+    }
+    icon.create(cell.width * kScale, cell.height * kScale);
+    for (unsigned y = 0; y < icon.getSize().y; ++y) {
+        for (unsigned x = 0; x < icon.getSize().x; ++x) {
+            icon.setPixel(x, y, picture.getPixel(cell.left + x / kScale, cell.top + y / kScale));
+        }
+    }
+    return icon;
+}
+
+void ShowHeartIcon(sf::RenderWindow& window, const sf::Texture& sheet) {
+    const sf::Image icon = HeartIcon(sheet);
+    if (icon.getSize().x == 0) return;
+    window.setIcon(icon.getSize().x, icon.getSize().y, icon.getPixelsPtr());
+}
+
 void OpenWindow(sf::RenderWindow& window) {
     const sf::Uint32 resizeAndClose = sf::Style::Resize | sf::Style::Close;  // 6
     window.create(sf::VideoMode(kWindowWidth, kWindowHeight, 32), kWindowTitle, resizeAndClose,

@@ -65,3 +65,6 @@ struct GameState {
 // The window as the game opens it: 512 x 288, resizable (the picture stretches), at (80, 40),
 // held to 30 frames per second.
 void OpenWindow(sf::RenderWindow& window);
+// The heart from the sprite sheet, twice its size; empty when the sheet did not load.
+sf::Image HeartIcon(const sf::Texture& sheet);
+void ShowHeartIcon(sf::RenderWindow& window, const sf::Texture& sheet);

@@ -3,6 +3,11 @@
 #include <iostream>
 #include <memory>
 
+#ifndef TOVALINN_DATA_DIR
+#define TOVALINN_DATA_DIR ""
+#endif
+
+#include "main/data_directory.h"
 #include "main/display.h"
 #include "main/frame.h"
 #include "main/game_state.h"
@@ -12,6 +17,8 @@ int main() {
         std::cerr << "Tovalinn needs a graphical display, and none could be opened." << std::endl;
         return 1;
     }
+    EnterDataDirectory(DataDirectoryCandidates(ExecutablePath(), TOVALINN_DATA_DIR));
+
     StartOptions options;
     options.seed = static_cast<unsigned>(std::time(nullptr));
     auto game = std::make_unique<GameState>(options);
