@@ -32,6 +32,7 @@ void BM_WholeFrameOffscreen(benchmark::State& state) {
     screen.create(kWindowWidth, kWindowHeight);
     FrameIo io;
     io.readKeys = [] { return FrameKeys{}; };
+    io.hasFocus = [] { return true; };
     io.pollEvent = [](sf::Event&) { return false; };
     io.target = &screen;
     io.present = [&screen] { screen.display(); };

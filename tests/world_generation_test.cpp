@@ -9,9 +9,7 @@
 
 namespace {
 
-bool IsOpen(const World& world, int column, int row) {
-    return !world.tiles[column][row].solid;
-}
+bool IsOpen(const World& world, int column, int row) { return !world.tiles[column][row].solid; }
 
 bool InRoom(const Room& room, int column, int row) {
     return column >= room.x && column < room.x + room.w && row >= room.y && row < room.y + room.h;

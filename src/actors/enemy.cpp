@@ -15,8 +15,7 @@ constexpr float kEnemyProbeY = 10;
 Enemy::Enemy(const sf::Texture& sheet) : sprite(sheet, CellRect({kFacingDown, kEnemyRow})) {}
 
 void Enemy::Spawn(const World& world, const Player& player) {
-    if (player.dead)
-        return;
+    if (player.dead) return;
     active = true;
 
     bool placed = false;
@@ -51,8 +50,7 @@ bool Enemy::Touches(const Player& player) const {
 }
 
 void Enemy::Update(const Player& player, const World& world) {
-    if (player.dead || player.won || !active)
-        return;
+    if (player.dead || player.won || !active) return;
 
     // One pixel straight at the character. The distance cannot be zero: an enemy on the
     // character's spot has already touched it.
@@ -64,14 +62,10 @@ void Enemy::Update(const Player& player, const World& world) {
 
     // Later tests override earlier ones, comparing the signed components: moving exactly
     // right looks up, exactly left looks down.
-    if (vx >= 0)
-        facing = kFacingRight;
-    if (vx <= 0)
-        facing = kFacingLeft;
-    if (vy >= 0 && vy >= vx)
-        facing = kFacingDown;
-    if (vy <= 0 && vy <= vx)
-        facing = kFacingUp;
+    if (vx >= 0) facing = kFacingRight;
+    if (vx <= 0) facing = kFacingLeft;
+    if (vy >= 0 && vy >= vx) facing = kFacingDown;
+    if (vy <= 0 && vy <= vx) facing = kFacingUp;
 
     x += vx;
     y += vy;
@@ -86,8 +80,7 @@ void Enemy::Update(const Player& player, const World& world) {
 }
 
 void Enemy::Draw(sf::RenderTarget& target) {
-    if (!active)
-        return;
+    if (!active) return;
     sprite.setTextureRect(CellRect({facing, kEnemyRow}));
     sprite.setPosition(x, y);
     target.draw(sprite);

@@ -39,8 +39,7 @@ bool Coin::IsTouchedBy(const Player& player) const {
 }
 
 void Coin::Draw(sf::RenderTarget& target) {
-    if (!active)
-        return;
+    if (!active) return;
     sprite.setPosition(x, y);
     target.draw(sprite);
 }
@@ -55,8 +54,7 @@ int CollectCoins(Coin* coins, int count, const Player& player, const Heart& hear
             coin.active = false;
             ++taken;
         }
-        if (coin.active)
-            coin.sprite.setPosition(coin.x, coin.y);
+        if (coin.active) coin.sprite.setPosition(coin.x, coin.y);
     }
     return taken;
 }

@@ -31,8 +31,7 @@ void Player::PlaceInRoom(const World& world) {
 void Player::Update(const World& world) {
     // Dead or celebrating: stand still, but keep whatever the keys add to the velocity; the
     // next step that runs spends it all at once.
-    if (dead || won)
-        return;
+    if (dead || won) return;
     x += vx;
     y += vy;
     if (world.IsSolidAt(x + kWallProbe, y + kWallProbe)) {
@@ -55,8 +54,7 @@ void Player::Win() {
 }
 
 SheetCell Player::Cell() const {
-    if (dead)
-        return {AnimationFrame(deathClock, kLastDeathFrame), kDeathRow};
+    if (dead) return {AnimationFrame(deathClock, kLastDeathFrame), kDeathRow};
     if (won) {
         return {kFirstVictoryCell.column + AnimationFrame(winClock, kLastVictoryFrame),
                 kFirstVictoryCell.row};

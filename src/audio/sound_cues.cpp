@@ -24,20 +24,16 @@ std::string FileErrorsOnly(const std::string& text) {
 }
 
 // Starting a sound that is already playing starts it over from the beginning.
-void Start(sf::Sound& sound) {
-    sound.play();
-}
+void Start(sf::Sound& sound) { sound.play(); }
 
 }  // namespace
 
 void ErrorCapture::Start() {
-    if (!saved)
-        saved = sf::err().rdbuf(captured.rdbuf());
+    if (!saved) saved = sf::err().rdbuf(captured.rdbuf());
 }
 
 std::string ErrorCapture::Finish() {
-    if (saved)
-        sf::err().rdbuf(saved);
+    if (saved) sf::err().rdbuf(saved);
     saved = nullptr;
     std::string text = captured.str();
     captured.str("");
@@ -45,8 +41,7 @@ std::string ErrorCapture::Finish() {
 }
 
 ErrorCapture::~ErrorCapture() {
-    if (saved)
-        sf::err().rdbuf(saved);
+    if (saved) sf::err().rdbuf(saved);
 }
 
 SoundCues::SoundCues() {
@@ -76,13 +71,11 @@ SoundCues::SoundCues() {
 
 SoundCues::~SoundCues() {
     // Releasing the sounds without a device would print one more error for each of them.
-    if (!hasDevice)
-        audioErrors.Start();
+    if (!hasDevice) audioErrors.Start();
 }
 
 void SoundCues::SetVolumes(bool soundOn) {
-    if (!hasDevice)
-        return;
+    if (!hasDevice) return;
     music.setVolume(soundOn ? kSoundOnVolume : kSoundOffVolume);
     fanfare.setVolume(soundOn ? kSoundOnVolume : kSoundOffVolume);
     ohno.setVolume(soundOn ? kSoundOnVolume : kSoundOffVolume);
@@ -90,8 +83,7 @@ void SoundCues::SetVolumes(bool soundOn) {
 }
 
 void SoundCues::StartMusic() {
-    if (hasDevice)
-        Start(music);
+    if (hasDevice) Start(music);
 }
 
 bool SoundCues::MusicIsPlaying() const {
@@ -99,21 +91,17 @@ bool SoundCues::MusicIsPlaying() const {
 }
 
 void SoundCues::StopMusic() {
-    if (hasDevice)
-        music.stop();
+    if (hasDevice) music.stop();
 }
 
 void SoundCues::StartFanfare() {
-    if (hasDevice)
-        Start(fanfare);
+    if (hasDevice) Start(fanfare);
 }
 
 void SoundCues::StartOhno() {
-    if (hasDevice)
-        Start(ohno);
+    if (hasDevice) Start(ohno);
 }
 
 void SoundCues::StartCoin() {
-    if (hasDevice)
-        Start(coin);
+    if (hasDevice) Start(coin);
 }

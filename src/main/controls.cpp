@@ -6,15 +6,13 @@ namespace {
 // movement key, or standing on the heart) starts it again. At most one of them acts a frame.
 constexpr float kDebounceSeconds = 0.5f;
 
-bool DebounceOver(const GameState& game) {
-    return game.inputClock.Seconds() > kDebounceSeconds;
-}
+bool DebounceOver(const GameState& game) { return game.inputClock.Seconds() > kDebounceSeconds; }
 
 }  // namespace
 
-FrameKeys ReadKeyboard(const sf::Window& window) {
-    if (!window.hasFocus())
-        return {};
+FrameKeys HeardKeys(FrameIo& io) { return io.hasFocus() ? io.readKeys() : FrameKeys{}; }
+
+FrameKeys ReadKeyboard() {
     using sf::Keyboard;
     auto held = [](Keyboard::Key key) { return Keyboard::isKeyPressed(key); };
     FrameKeys keys;
@@ -78,10 +76,7 @@ void SteerPlayer(GameState& game, const FrameKeys& keys) {
 
 void ChooseScreen(GameState& game, const FrameKeys& keys) {
     // 1 before 2: with both held the readme wins. Once playing, the title never comes back.
-    if (game.screen == ScreenState::Playing)
-        return;
-    if (keys.start)
-        game.screen = ScreenState::Playing;
-    if (keys.readme)
-        game.screen = ScreenState::Readme;
+    if (game.screen == ScreenState::Playing) return;
+    if (keys.start) game.screen = ScreenState::Playing;
+    if (keys.readme) game.screen = ScreenState::Readme;
 }

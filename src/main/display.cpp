@@ -4,8 +4,7 @@
 
 bool DisplayAvailable() {
     Display* display = XOpenDisplay(nullptr);
-    if (!display)
-        return false;
+    if (!display) return false;
     XCloseDisplay(display);
     return true;
 }

@@ -7,16 +7,13 @@ namespace {
 void TakeWindowEvents(GameState& game, FrameIo& io) {
     sf::Event event;
     while (io.pollEvent(event)) {
-        if (event.type == sf::Event::Closed)
-            game.quit = true;
+        if (event.type == sf::Event::Closed) game.quit = true;
     }
 }
 
 void TestHeart(GameState& game) {
-    if (!game.heart.IsReachedBy(game.player))
-        return;
-    if (!game.player.won)
-        game.player.Win();
+    if (!game.heart.IsReachedBy(game.player)) return;
+    if (!game.player.won) game.player.Win();
     game.hud.hearts[game.biome] = 1;
     // Standing on the heart keeps R and the toggles from acting until the next level.
     game.inputClock.Reset();
@@ -34,13 +31,11 @@ void MoveActors(GameState& game) {
         Enemy& enemy = game.enemies[i];
         // Contact first: an enemy on the character's spot kills before it could divide by a
         // zero distance in its step.
-        if (enemy.Touches(player))
-            player.Die();
+        if (enemy.Touches(player)) player.Die();
         enemy.Update(player, game.world);
     }
     const int taken = CollectCoins(game.coins.data(), kCoinsPerWorld, player, game.heart);
-    if (taken > 0)
-        game.sounds.StartCoin();
+    if (taken > 0) game.sounds.StartCoin();
     game.hud.coins += taken;
 }
 
@@ -81,8 +76,7 @@ void PlayJingles(GameState& game) {
 }
 
 void DrawOverlay(GameState& game, const FrameKeys& keys, sf::RenderTarget& target) {
-    if (game.screen == ScreenState::Playing)
-        return;
+    if (game.screen == ScreenState::Playing) return;
     // The keys come first, so the frame in which 1 is pressed still shows the title once.
     ChooseScreen(game, keys);
     target.draw(game.titleSprite);
@@ -98,25 +92,23 @@ void DrawOverlay(GameState& game, const FrameKeys& keys, sf::RenderTarget& targe
 
 void RunFrame(GameState& game, FrameIo& io) {
     sf::RenderTarget& target = *io.target;
-    const FrameKeys keys = io.readKeys();
+    const FrameKeys keys = HeardKeys(io);
 
-    game.sounds.SetVolumes(game.soundOn);  // 1. level the sounds
-    TakeWindowEvents(game, io);            // 2. a close request ends the run
-    if (LevelIsDue(game, keys))
-        StartNextLevel(game);    // 3. R, or 5 s after a win
-    ToggleSound(game, keys);     // 4. M
-    TogglePause(game, keys);     // 5. Escape
-    SteerPlayer(game, keys);     // 6. arrows and W A S D
-    TestHeart(game);             // 7. the heart, even while paused
-    ClearToBiome(game, target);  // 8. background and wall colour
-    if (!game.paused)
-        MoveActors(game);              // 9. character, enemies, coins
-    DrawWorldAndActors(game, target);  // 10. world, heart, enemies, coins, player
-    DrawLevelMessages(game, target);   // 11. death or full collection
-    PlayJingles(game);                 // 12. ohno or fanfare
-    game.hud.Draw(target);             // 13. HUD
-    DrawOverlay(game, keys, target);   // 14. title or readme
-    io.present();                      // 15. show it, held to 30 fps
+    game.sounds.SetVolumes(game.soundOn);              // 1. level the sounds
+    TakeWindowEvents(game, io);                        // 2. a close request ends the run
+    if (LevelIsDue(game, keys)) StartNextLevel(game);  // 3. R, or 5 s after a win
+    ToggleSound(game, keys);                           // 4. M
+    TogglePause(game, keys);                           // 5. Escape
+    SteerPlayer(game, keys);                           // 6. arrows and W A S D
+    TestHeart(game);                                   // 7. the heart, even while paused
+    ClearToBiome(game, target);                        // 8. background and wall colour
+    if (!game.paused) MoveActors(game);                // 9. character, enemies, coins
+    DrawWorldAndActors(game, target);                  // 10. world, heart, enemies, coins, player
+    DrawLevelMessages(game, target);                   // 11. death or full collection
+    PlayJingles(game);                                 // 12. ohno or fanfare
+    game.hud.Draw(target);                             // 13. HUD
+    DrawOverlay(game, keys, target);                   // 14. title or readme
+    io.present();                                      // 15. show it, held to 30 fps
 }
 
 long RunGame(GameState& game, FrameIo& io) {
@@ -130,7 +122,8 @@ long RunGame(GameState& game, FrameIo& io) {
 
 FrameIo WindowIo(sf::RenderWindow& window) {
     FrameIo io;
-    io.readKeys = [&window] { return ReadKeyboard(window); };
+    io.readKeys = ReadKeyboard;
+    io.hasFocus = [&window] { return window.hasFocus(); };
     io.pollEvent = [&window](sf::Event& event) { return window.pollEvent(event); };
     io.target = &window;
     io.present = [&window] { window.display(); };

@@ -24,15 +24,19 @@ struct FrameKeys {
 // wire it to a script and an offscreen target.
 struct FrameIo {
     std::function<FrameKeys()> readKeys;
+    std::function<bool()> hasFocus;
     std::function<bool(sf::Event&)> pollEvent;
     sf::RenderTarget* target = nullptr;
     std::function<void()> present;
 };
 
-// The real window and keyboard. Keys count only while the window has the focus, so typing in
-// another program never steers the character.
+// The real window and keyboard.
 FrameIo WindowIo(sf::RenderWindow& window);
-FrameKeys ReadKeyboard(const sf::Window& window);
+FrameKeys ReadKeyboard();
+// The keys this frame hears. The keyboard is read whole, whichever program it types into, so
+// while the window does not have the focus the game hears nothing: typing in another program
+// never steers the character, pauses or mutes.
+FrameKeys HeardKeys(FrameIo& io);
 
 // One frame of the game, its fifteen steps in order.
 void RunFrame(GameState& game, FrameIo& io);

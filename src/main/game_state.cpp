@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "ui/messages.h"
+#include "ui/text_layout.h"
 #include "world/random_draw.h"
 
 namespace {
@@ -47,6 +48,9 @@ GameState::GameState(const StartOptions& options)
     winText = sf::Text(kWinMessage, mainFont, kMessageTextSize);
     titleText = sf::Text(kTitleText, mainFont, kTitleTextSize);
     titleText.setPosition(0, 0);
+    for (sf::Text* text : {&deathText, &winText, &titleText, &readme.text}) {
+        UseOneSizeLineStep(*text);
+    }
     // 6.
     biome = 0;
     // 7. The first world.
@@ -60,8 +64,7 @@ GameState::GameState(const StartOptions& options)
     player.PlaceInRoom(world);
     enemyCount = 0;
     // 9. The window.
-    if (options.openWindow)
-        OpenWindow(window);
+    if (options.openWindow) OpenWindow(window);
     // 10. The HUD.
     hud.Init(mainFont, sheet);
     hud.coins = 0;

@@ -15,10 +15,8 @@ void StartNextLevel(GameState& game) {
     Player& player = game.player;
 
     // A collection completed last level starts again from nothing.
-    if (hud.HasAllHearts())
-        hud.ClearHearts();
-    if (!game.sounds.MusicIsPlaying())
-        game.sounds.StartMusic();
+    if (hud.HasAllHearts()) hud.ClearHearts();
+    if (!game.sounds.MusicIsPlaying()) game.sounds.StartMusic();
     // Dying costs every coin and every heart.
     if (player.dead) {
         hud.coins = 0;
@@ -31,8 +29,7 @@ void StartNextLevel(GameState& game) {
     player.won = false;
     // The count after a death is already 0 here, so a fresh start never meets ten enemies.
     game.enemyCount = RandomDraw(kEnemySpread) + kMinEnemies;
-    if (hud.coins > kRichPlayerCoins)
-        game.enemyCount = kRichPlayerEnemies;
+    if (hud.coins > kRichPlayerCoins) game.enemyCount = kRichPlayerEnemies;
     player.PlaceInRoom(game.world);
     game.heart.PlaceOnSpawn(game.world);
     for (int i = 0; i < game.enemyCount; ++i)

@@ -38,8 +38,7 @@ void Hud::SetBiome(int index) {
 
 bool Hud::HasAllHearts() const {
     for (std::int32_t heart : hearts) {
-        if (heart != 1)
-            return false;
+        if (heart != 1) return false;
     }
     return true;
 }
@@ -56,7 +55,6 @@ void Hud::Draw(sf::RenderTarget& target) {
     target.draw(coinText);
     target.draw(biomeName);
     for (int i = 0; i < kBiomeCount; ++i) {
-        if (hearts[i] == 1)
-            target.draw(heartIcons[i]);
+        if (hearts[i] == 1) target.draw(heartIcons[i]);
     }
 }

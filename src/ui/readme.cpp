@@ -26,14 +26,11 @@ void Readme::Load(const char* path, const sf::Font& font) {
     std::ifstream file(path, std::ios::binary);
     // getline stops at the first colon (and swallows it), at the end of the file or when the
     // buffer is full, and always zero-terminates. A directory or unreadable file reads as empty.
-    if (file)
-        file.getline(buffer.data(), static_cast<std::streamsize>(buffer.size()), ':');
+    if (file) file.getline(buffer.data(), static_cast<std::streamsize>(buffer.size()), ':');
     buffer.back() = '\0';
 
     text = sf::Text(Latin1(buffer.data()), font, kReadmeTextSize);
     text.setPosition(0, kReadmeStartY);
 }
 
-void Readme::Scroll() {
-    text.move(0, -kReadmeScrollPerFrame);
-}
+void Readme::Scroll() { text.move(0, -kReadmeScrollPerFrame); }

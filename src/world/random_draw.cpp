@@ -17,10 +17,6 @@ int RandomDraw(int n) {
     return raw % n;
 }
 
-void SeedRandom(unsigned seed) {
-    std::srand(seed);
-}
+void SeedRandom(unsigned seed) { std::srand(seed); }
 
-void SetRandomSource(std::function<int()> source) {
-    Source() = std::move(source);
-}
+void SetRandomSource(std::function<int()> source) { Source() = std::move(source); }

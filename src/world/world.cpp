@@ -85,10 +85,8 @@ void World::OpenPinchPoints() {
 }
 
 bool World::CarveRoom(int x, int y, int w, int h) {
-    if (h < 1)
-        h = 1;
-    if (w < 1)
-        w = 1;
+    if (h < 1) h = 1;
+    if (w < 1) w = 1;
 
     int d = 0, nw = 0, nh = 0;
     for (int retries = 0;; ++retries) {
@@ -102,15 +100,13 @@ bool World::CarveRoom(int x, int y, int w, int h) {
                 nw = 1;
             }
         }
-        if (retries > kMaxRetries)
-            return false;
+        if (retries > kMaxRetries) return false;
 
         const bool fits = (d == 0 && y - nh > 0 && x + nw + w < kMapCols) ||
                           (d == 1 && x + nw + w < kMapCols && y + nh + h < kMapRows) ||
                           (d == 2 && x - nw > 0 && y + nh + h < kMapRows) ||
                           (d == 3 && x - nw > 0 && y - nh > 0);
-        if (fits)
-            break;
+        if (fits) break;
     }
 
     int nx = 0, ny = 0;
@@ -151,8 +147,7 @@ bool World::CarveRoom(int x, int y, int w, int h) {
 void World::Open(int column, int row, int alpha) {
     // A rectangle can reach past the top or left edge. The draw for such a cell has already
     // been made, so the rest of the cave comes out the same; only the write is skipped.
-    if (!InMap(column, row))
-        return;
+    if (!InMap(column, row)) return;
     tiles[column][row].alpha = static_cast<std::uint8_t>(alpha);
     tiles[column][row].solid = 0;
 }
@@ -161,8 +156,7 @@ bool World::IsSolidAt(float px, float py) const {
     // Truncation toward zero: everything from -15.99 to 15.99 is column (or row) 0.
     const int column = static_cast<int>(px / kTileSize);
     const int row = static_cast<int>(py / kTileSize);
-    if (!InMap(column, row))
-        return true;
+    if (!InMap(column, row)) return true;
     return tiles[column][row].solid != 0;
 }
 

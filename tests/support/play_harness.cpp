@@ -1,6 +1,9 @@
 #include "support/play_harness.h"
 
 #include <sstream>
+#include <string>
+
+#include "support/text_map.h"
 
 PlayHarness::PlayHarness(unsigned seedValue) : seed(seedValue) {
     StartOptions options;
@@ -10,10 +13,10 @@ PlayHarness::PlayHarness(unsigned seedValue) : seed(seedValue) {
     game = std::make_unique<GameState>(options);
     screen.create(kWindowWidth, kWindowHeight);
 
-    io.readKeys = [this] { return focused ? held : FrameKeys{}; };
+    io.readKeys = [this] { return held; };
+    io.hasFocus = [this] { return focused; };
     io.pollEvent = [this](sf::Event& event) {
-        if (pendingEvents.empty())
-            return false;
+        if (pendingEvents.empty()) return false;
         event = pendingEvents.front();
         pendingEvents.erase(pendingEvents.begin());
         return true;
@@ -69,4 +72,22 @@ FrameKeys Keys(std::initializer_list<bool FrameKeys::*> pressed) {
     for (bool FrameKeys::*key : pressed)
         keys.*key = true;
     return keys;
+}
+
+void ClearStage(GameState& game) {
+    const std::string wall(kMapCols, '#');
+    const std::string open = "#" + std::string(kMapCols - 2, '.') + "#";
+    std::vector<std::string> rows(kMapRows, open);
+    rows.front() = rows.back() = wall;
+    FillWorld(game.world, rows);
+    game.player.x = 160;
+    game.player.y = 128;
+    game.heart.x = 480;
+    game.heart.y = 256;
+    for (Coin& coin : game.coins) {
+        coin.active = false;
+        coin.x = coin.y = 0;
+    }
+    game.enemyCount = 0;
+    game.screen = ScreenState::Playing;
 }

@@ -15,6 +15,4 @@ ScriptedRandom::ScriptedRandom(std::vector<int> draws) : draws_(std::move(draws)
     });
 }
 
-ScriptedRandom::~ScriptedRandom() {
-    SetRandomSource(nullptr);
-}
+ScriptedRandom::~ScriptedRandom() { SetRandomSource(nullptr); }

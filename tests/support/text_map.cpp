@@ -9,8 +9,7 @@ void FillWorld(World& world, const std::vector<std::string>& rows) {
         const std::string& line = rows[row];
         for (int column = 0; column < static_cast<int>(line.size()) && column < kMapCols;
              ++column) {
-            if (line[column] == '.')
-                world.tiles[column][row] = Tile{0, 0};
+            if (line[column] == '.') world.tiles[column][row] = Tile{0, 0};
         }
     }
 }

@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "support/play_harness.h"
+
+namespace {
+
+const FrameKeys kM = Keys({&FrameKeys::sound});
+const FrameKeys kEscape = Keys({&FrameKeys::pause});
+
+struct DebounceCase {
+    const char* name;
+    std::function<void(PlayHarness&)> play;
+    bool soundOn;
+    bool paused;
+};
+
+// At 30 frames a second the 0.5 s debounce runs out 16 frames after the frame that reset it
+// (start-up resets it just before the first frame).
+const DebounceCase kDebounceCases[] = {
+    {"MTooSoonAfterStartDoesNothing", [](PlayHarness& p) { p.Hold(kM, 16); }, true, false},
+    {"MActsOnceTheHalfSecondIsOver", [](PlayHarness& p) { p.Hold(kM, 17); }, false, false},
+    {"MHeldWithAnArrowDoesNothing",
+     [](PlayHarness& p) {
+         p.Hold(Keys({&FrameKeys::sound, &FrameKeys::right}), 60);
+     },
+     true, false},
+    {"MWithinHalfASecondOfReleasingAnArrowDoesNothing",
+     [](PlayHarness& p) {
+         p.Hold(Keys({&FrameKeys::right}), 30);
+         p.Hold(kM, 15);
+     },
+     true, false},
+    {"MHalfASecondAfterReleasingAnArrowActs",
+     [](PlayHarness& p) {
+         p.Hold(Keys({&FrameKeys::right}), 30);
+         p.Hold(kM, 16);
+     },
+     false, false},
+    {"MAndEscapeTogetherToggleOnlyTheSound",
+     [](PlayHarness& p) {
+         p.Wait(1);
+         p.Hold(Keys({&FrameKeys::sound, &FrameKeys::pause}), 40);  // M acts 3 times
+     },
+     false, false},
+};
+
+void PrintTo(const DebounceCase& c, std::ostream* out) { *out << c.name; }
+
+class Debounce : public testing::TestWithParam<DebounceCase> {};
+
+TEST_P(Debounce, TogglesOnlyWhenTheSharedClockHasRunOut) {
+    PlayHarness play;
+    ClearStage(*play.game);
+    GetParam().play(play);
+    EXPECT_EQ(play.game->soundOn, GetParam().soundOn) << play.Where();
+    EXPECT_EQ(play.game->paused, GetParam().paused) << play.Where();
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, Debounce, testing::ValuesIn(kDebounceCases),
+                         [](const testing::TestParamInfo<DebounceCase>& info) {
+                             return info.param.name;
+                         });
+
+TEST(Debounce, HoldingEscapeForTwoSecondsFlipsPauseFourTimes) {
+    PlayHarness play;
+    ClearStage(*play.game);
+    play.Wait(1);
+    play.held = kEscape;
+    int flips = 0;
+    for (int frame = 0; frame < 60; ++frame) {
+        const bool before = play.game->paused;
+        play.Frame();
+        if (play.game->paused != before) ++flips;
+    }
+    EXPECT_EQ(flips, 4);
+}
+
+TEST(Focus, AnUnfocusedWindowHearsNoKeys) {
+    PlayHarness play;
+    GameState& game = *play.game;
+    ClearStage(game);
+    game.screen = ScreenState::Title;
+    play.Wait(1);
+    play.focused = false;
+    play.Hold(Keys({&FrameKeys::restart, &FrameKeys::sound, &FrameKeys::pause, &FrameKeys::up,
+                    &FrameKeys::left, &FrameKeys::start}),
+              30);
+    EXPECT_EQ(game.player.x, 160);
+    EXPECT_EQ(game.player.y, 128);
+    EXPECT_EQ(game.player.facing, kFacingRight);
+    EXPECT_TRUE(game.soundOn);
+    EXPECT_FALSE(game.paused);
+    EXPECT_EQ(game.biome, 0);
+    EXPECT_EQ(game.screen, ScreenState::Title);
+
+    play.focused = true;
+    play.Hold(Keys({&FrameKeys::up}), 1);
+    EXPECT_EQ(game.player.y, 126);
+}
+
+}  // namespace
