@@ -276,13 +276,22 @@ struct Painter {
         }
     }
 
+    struct CrystalSite {
+        int x = 0;
+        int y = 0;
+        int direction = 0;  // -1 grows up from a floor, +1 hangs from a ceiling
+        int height = 0;
+        int sideHeight = 0;  // a smaller shard beside it, or 0
+    };
+
     // Crystals grow where open air meets rock: up from floors, down from ceilings.
-    void growCrystals() {
+    std::vector<CrystalSite> findCrystalSites() {
         constexpr int kClusters = 12;
-        int placed = 0;
-        for (int attempt = 0; attempt < 200 && placed < kClusters; ++attempt) {
+        std::vector<CrystalSite> sites;
+        for (int attempt = 0; attempt < 200 && static_cast<int>(sites.size()) < kClusters;
+             ++attempt) {
             const int x = random.between(4, canvas.width - 6);
-            const int direction = random.unit() < 0.5 ? -1 : +1;  // -1 grows up from a floor
+            const int direction = random.unit() < 0.5 ? -1 : +1;
             int y = canvas.height / 2;
             while (canvas.inside(x, y) && !canvas.isRock(x, y)) {
                 y -= direction;
@@ -294,12 +303,45 @@ struct Painter {
                 (x > spec.ledgeLeft - 2 && x < spec.ledgeRight + 2)) {
                 continue;
             }
-            crystal(x, y, random.between(3, 7), direction);
+            CrystalSite site{x, y, direction, random.between(3, 7), 0};
             if (!canvas.isRock(x + 2, y) && !canvas.isRock(x + 3, y) &&
                 canvas.isRock(x + 2, y - direction)) {
-                crystal(x + 2, y, random.between(2, 4), direction);
+                site.sideHeight = random.between(2, 4);
             }
-            ++placed;
+            sites.push_back(site);
+        }
+        return sites;
+    }
+
+    // Each crystal lights a small cold halo in the air around it.
+    void crystalHalos(const std::vector<CrystalSite>& sites) {
+        constexpr double kHaloRadius = 9.0;
+        for (int y = 0; y < canvas.height; ++y) {
+            for (int x = 0; x < canvas.width; ++x) {
+                if (canvas.rock[canvas.at(x, y)] || spec.calm.contains(x, y)) {
+                    continue;
+                }
+                double nearest = kHaloRadius;
+                for (const CrystalSite& site : sites) {
+                    const double cy = site.y + site.direction * site.height / 2.0;
+                    nearest = std::min(nearest, std::hypot(x - site.x - 0.5, y - cy));
+                }
+                const double light = 1.0 - nearest / kHaloRadius;
+                const int band = static_cast<int>(light * 3.0 + bayer(x, y) * 0.9);
+                auto& c = canvas.pixels[canvas.at(x, y)];
+                c = mix(c, color("crystaldark"), band * 0.14);
+            }
+        }
+    }
+
+    void growCrystals() {
+        const std::vector<CrystalSite> sites = findCrystalSites();
+        crystalHalos(sites);
+        for (const CrystalSite& site : sites) {
+            crystal(site.x, site.y, site.height, site.direction);
+            if (site.sideHeight > 0) {
+                crystal(site.x + 2, site.y, site.sideHeight, site.direction);
+            }
         }
     }
 
