@@ -1,0 +1,21 @@
+# Installs Tovalinn like a desktop game: the program in bin/, its pictures, sounds, font and
+# readme in share/tovalinn/files/, and the launcher entry, icon and AppStream description
+# where desktops look for them.
+include(GNUInstallDirs)
+
+install(TARGETS tovalinn RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+set(TOVALINN_ASSET_FILES
+    sprites.png titlescreen.png digi.ttf
+    mysterious-tiny-world.ogg fanfare.ogg ohno.ogg coin.ogg
+    readme.txt)
+list(TRANSFORM TOVALINN_ASSET_FILES PREPEND ${PROJECT_SOURCE_DIR}/files/)
+if(EXISTS ${PROJECT_SOURCE_DIR}/files/digi-LICENSE.txt)
+    list(APPEND TOVALINN_ASSET_FILES ${PROJECT_SOURCE_DIR}/files/digi-LICENSE.txt)
+endif()
+# The game copes with a missing file (it runs without that picture or sound), so the install
+# does too; the install test insists on all of them.
+install(FILES ${TOVALINN_ASSET_FILES} DESTINATION ${CMAKE_INSTALL_DATADIR}/tovalinn/files
+        OPTIONAL)
+
+add_subdirectory(${PROJECT_SOURCE_DIR}/packaging ${PROJECT_BINARY_DIR}/packaging)
