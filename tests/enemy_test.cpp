@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include <SFML/Graphics/RenderTexture.hpp>
+
+#include "support/play_harness.h"
+#include "support/scripted_random.h"
+#include "support/text_map.h"
+
+namespace {
+
+struct Heading {
+    float vx, vy;
+    Facing facing;
+};
+
+TEST(EnemyFacing, ComparesTheSignedComponents) {
+    const Heading headings[] = {
+        {-0.9f, 0.44f, kFacingDown}, {1, 0, kFacingUp},        {-1, 0, kFacingDown},
+        {0, 1, kFacingDown},         {0, -1, kFacingUp},       {1, 0.5f, kFacingRight},
+        {0.5f, 1, kFacingDown},      {-1, -0.5f, kFacingLeft}, {1, -0.1f, kFacingUp},
+        {-0.5f, -1, kFacingUp},
+    };
+    PlayHarness play;
+    GameState& game = *play.game;
+    ClearStage(game);
+    for (const Heading& h : headings) {
+        Enemy& enemy = game.enemies[0];
+        enemy.active = true;
+        enemy.x = 240;
+        enemy.y = 128;
+        game.player.x = enemy.x + h.vx * 100;
+        game.player.y = enemy.y + h.vy * 100;
+        enemy.Update(game.player, game.world);
+        EXPECT_EQ(enemy.facing, h.facing) << "heading " << h.vx << ", " << h.vy;
+        EXPECT_EQ(enemy.vx, 0);
+        EXPECT_EQ(enemy.vy, 0);
+    }
+}
+
+TEST(EnemyStep, CrawlsOnePixelTowardsTheCharacterEachFrame) {
+    PlayHarness play;
+    GameState& game = *play.game;
+    ClearStage(game);
+    game.enemyCount = 1;
+    Enemy& enemy = game.enemies[0];
+    enemy.active = true;
+    enemy.x = 260;
+    enemy.y = 128;
+    play.Frames(10);
+    EXPECT_FLOAT_EQ(enemy.x, 250);
+    EXPECT_FLOAT_EQ(enemy.y, 128);
+    EXPECT_EQ(enemy.facing, kFacingDown);  // exactly left looks down
+}
+
+TEST(EnemyStep, AStepEndingInAWallIsNotTakenAndItNeverSlides) {
+    PlayHarness play;
+    GameState& game = *play.game;
+    ClearStage(game);
+    game.enemyCount = 1;
+    Enemy& enemy = game.enemies[0];
+    enemy.active = true;
+    // The probe (x + 8, y + 10) sits at the left edge of tile 15; tile 14 is wall.
+    game.world.tiles[14][8] = Tile{1, 255};
+    enemy.x = 232;
+    enemy.y = 126;
+    play.Frames(30);
+    EXPECT_FLOAT_EQ(enemy.x, 232);
+    EXPECT_FLOAT_EQ(enemy.y, 126);
+}
+
+TEST(EnemyContact, KillsWhenTheBodiesOverlapInclusively) {
+    struct Case {
+        float dx, dy;
+        bool kills;
+    };
+    const Case cases[] = {
+        {5, 0, true}, {6, 0, false}, {-7, 0, true}, {-8, 0, false},
+        {0, 8, true}, {0, 9, false}, {0, -9, true}, {0, -10, false},
+    };
+    sf::Texture sheet;
+    TimeSource time(true);
+    Player player(sheet, time);
+    player.x = 100;
+    player.y = 100;
+    Enemy enemy(sheet);
+    for (const Case& c : cases) {
+        enemy.x = player.x + c.dx;
+        enemy.y = player.y + c.dy;
+        EXPECT_EQ(enemy.Touches(player), c.kills) << "enemy at +" << c.dx << ", +" << c.dy;
+    }
+    player.dead = true;
+    enemy.x = player.x;
+    enemy.y = player.y;
+    EXPECT_FALSE(enemy.Touches(player)) << "the dead are not killed again";
+}
+
+TEST(EnemySpawn, TakesTheFirstOpenCandidateFarEnoughAway) {
+    World world;
+    FillWorld(world, {"", "", "......", "", "", "", "", "", "", "", "", "", "", "", "......"});
+    sf::Texture sheet;
+    TimeSource time(true);
+    Player player(sheet, time);
+    player.x = 0;
+    player.y = 32;
+    Enemy enemy(sheet);
+    enemy.facing = kFacingLeft;
+    // A wall, an open tile 16 px away, then an open tile 192 px away.
+    ScriptedRandom script({5, 5, 3, 2, 4, 14});
+    enemy.Spawn(world, player);
+    EXPECT_EQ(script.left(), 0u);
+    EXPECT_TRUE(enemy.active);
+    EXPECT_EQ(enemy.x, 64);
+    EXPECT_EQ(enemy.y, 224);
+    EXPECT_EQ(enemy.facing, kFacingLeft);  // kept from the last level
+}
+
+TEST(EnemySpawn, InACaveWithNoTileFarEnoughTheEnemySitsOut) {
+    PlayHarness play;
+    GameState& game = *play.game;
+    ClearStage(game);
+    FillWorld(game.world, {"", "", "", "", "", "", "", "", "", "..........####.."});
+    game.player.x = 80;
+    game.player.y = 144;
+    Enemy& enemy = game.enemies[0];
+    std::vector<int> draws;
+    for (int i = 0; i < 100; ++i)
+        draws.insert(draws.end(), {i % 10, 9});
+    draws.insert(draws.end(), {3, 9});
+    {
+        ScriptedRandom script(draws);
+        enemy.Spawn(game.world, game.player);
+        EXPECT_EQ(script.left(), 0u);
+    }
+    EXPECT_FALSE(enemy.active);
+    EXPECT_EQ(enemy.x, 48);
+
+    // Parked on the character's own tile, it still never touches nor moves nor shows.
+    game.enemyCount = 1;
+    enemy.x = game.player.x;
+    enemy.y = game.player.y;
+    play.Frames(5);
+    EXPECT_FALSE(game.player.dead);
+    EXPECT_EQ(enemy.x, game.player.x);
+    sf::RenderTexture target;
+    target.create(64, 64);
+    target.clear(sf::Color::Transparent);
+    enemy.x = enemy.y = 0;
+    enemy.Draw(target);
+    target.display();
+    EXPECT_EQ(target.getTexture().copyToImage().getPixel(8, 8).a, 0);
+}
+
+}  // namespace

@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include "support/play_harness.h"
+
+namespace {
+
+struct Offset {
+    float dx, dy;
+    bool touching;
+};
+
+TEST(Pickups, CoinBoxIsInclusiveOnEverySide) {
+    const Offset offsets[] = {
+        {10, 0, true},  {11, 0, false}, {-10, 0, true},  {-11, 0, false}, {0, 13, true},
+        {0, 14, false}, {0, -12, true}, {0, -13, false}, {10, 13, true},  {-10, -12, true},
+    };
+    sf::Texture sheet;
+    TimeSource time(true);
+    Player player(sheet, time);
+    player.x = 100;
+    player.y = 100;
+    Coin coin(sheet);
+    for (const Offset& o : offsets) {
+        coin.x = player.x + o.dx;
+        coin.y = player.y + o.dy;
+        EXPECT_EQ(coin.IsTouchedBy(player), o.touching) << "coin at +" << o.dx << ", +" << o.dy;
+    }
+}
+
+TEST(Pickups, HeartBoxIsInclusiveOnEverySide) {
+    const Offset offsets[] = {
+        {9, 0, true},  {10, 0, false}, {-11, 0, true}, {-12, 0, false},
+        {0, 16, true}, {0, 17, false}, {0, -12, true}, {0, -13, false},
+    };
+    sf::Texture sheet;
+    TimeSource time(true);
+    Player player(sheet, time);
+    player.x = 100;
+    player.y = 100;
+    Heart heart(sheet);
+    for (const Offset& o : offsets) {
+        heart.x = player.x + o.dx;
+        heart.y = player.y + o.dy;
+        EXPECT_EQ(heart.IsReachedBy(player), o.touching) << "heart at +" << o.dx << ", +" << o.dy;
+    }
+}
+
+TEST(Pickups, ACoinOnTheHeartVanishesUncountedInTheFirstUnpausedFrame) {
+    PlayHarness play;
+    GameState& game = *play.game;
+    ClearStage(game);
+    game.coins[3].x = game.heart.x;
+    game.coins[3].y = game.heart.y;
+    game.coins[3].active = true;
+    game.paused = true;
+    play.Frame();
+    EXPECT_TRUE(game.coins[3].active);
+    game.paused = false;
+    play.Frame();
+    EXPECT_FALSE(game.coins[3].active);
+    EXPECT_EQ(game.hud.coins, 0);
+}
+
+TEST(Pickups, TwoCoinsOnOneTileCountTwoInOneFrame) {
+    PlayHarness play;
+    GameState& game = *play.game;
+    ClearStage(game);
+    for (int i : {0, 7}) {
+        game.coins[i].x = 176;
+        game.coins[i].y = 128;
+        game.coins[i].active = true;
+    }
+    play.Hold(Keys({&FrameKeys::right}), 3);  // 166 + 10 reaches the coins at 176
+    EXPECT_EQ(game.hud.coins, 2);
+    EXPECT_FALSE(game.coins[0].active);
+    EXPECT_FALSE(game.coins[7].active);
+    EXPECT_EQ(game.sounds.coin.getStatus(), sf::Sound::Playing);
+}
+
+TEST(Pickups, WhilePausedNoCoinIsTakenButTheHeartStillIs) {
+    PlayHarness play;
+    GameState& game = *play.game;
+    ClearStage(game);
+    game.coins[0].x = game.player.x + 4;
+    game.coins[0].y = game.player.y;
+    game.coins[0].active = true;
+    game.heart.x = game.player.x;
+    game.heart.y = game.player.y;
+    play.Wait(1);
+    play.Hold(Keys({&FrameKeys::pause}), 1);
+    EXPECT_TRUE(game.paused);
+    EXPECT_TRUE(game.player.won);
+    EXPECT_EQ(game.hud.hearts[0], 1);
+    EXPECT_TRUE(game.coins[0].active);
+    EXPECT_EQ(game.hud.coins, 0);
+}
+
+TEST(Pickups, CoinsCanBeTakenBehindTheTitleScreen) {
+    PlayHarness play;
+    GameState& game = *play.game;
+    ClearStage(game);
+    game.screen = ScreenState::Title;
+    game.coins[0].x = 160;
+    game.coins[0].y = 140;
+    game.coins[0].active = true;
+    play.Hold(Keys({&FrameKeys::down}), 1);
+    EXPECT_EQ(game.hud.coins, 1);
+    EXPECT_EQ(game.screen, ScreenState::Title);
+}
+
+TEST(Pickups, EveryWorldPlacesTwentyCoinsOnOpenTiles) {
+    PlayHarness play(99);
+    GameState& game = *play.game;
+    for (int level = 0; level < 20; ++level) {
+        for (int i = 0; i < kCoinsPerWorld; ++i) {
+            const Coin& coin = game.coins[i];
+            ASSERT_FALSE(game.world.IsSolidAt(coin.x, coin.y)) << play.Where();
+        }
+        play.Wait(1);
+        play.Hold(Keys({&FrameKeys::restart}), 1);
+    }
+}
+
+}  // namespace
