@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include "support/play_harness.h"
+
+namespace {
+
+const FrameKeys kOne = Keys({&FrameKeys::start});
+const FrameKeys kTwo = Keys({&FrameKeys::readme});
+
+float ReadmeY(const GameState& game) { return game.readme.text.getPosition().y; }
+
+TEST(TitleScreen, TwoShowsTheScrollingReadmeAndOneStartsTheGame) {
+    PlayHarness play;
+    GameState& game = *play.game;
+    play.Frames(10);
+    EXPECT_EQ(game.screen, ScreenState::Title);
+    EXPECT_FLOAT_EQ(ReadmeY(game), 288);  // it does not scroll while not shown
+
+    play.Hold(kTwo, 1);
+    EXPECT_EQ(game.screen, ScreenState::Readme);
+    play.Frames(99);
+    EXPECT_NEAR(ReadmeY(game), 288 - 0.78f * 100, 0.01f);
+
+    play.Hold(kOne, 1);  // this frame still shows the title, and the readme stands still
+    EXPECT_EQ(game.screen, ScreenState::Playing);
+    EXPECT_NEAR(ReadmeY(game), 288 - 0.78f * 100, 0.01f);
+    play.Hold(kTwo, 30);  // the title never comes back
+    EXPECT_EQ(game.screen, ScreenState::Playing);
+    EXPECT_NEAR(ReadmeY(game), 288 - 0.78f * 100, 0.01f);
+}
+
+TEST(TitleScreen, OneAndTwoTogetherGiveTheReadme) {
+    PlayHarness play;
+    play.Hold(Keys({&FrameKeys::start, &FrameKeys::readme}), 1);
+    EXPECT_EQ(play.game->screen, ScreenState::Readme);
+}
+
+TEST(TitleScreen, TwoAgainKeepsTheReadmeScrollingFromWhereItIs) {
+    PlayHarness play;
+    play.Hold(kTwo, 1);
+    play.Frames(500);
+    play.Hold(kTwo, 500);  // and on past the top of the window
+    EXPECT_NEAR(ReadmeY(*play.game), 288 - 0.78f * 1001, 0.05f);
+}
+
+TEST(TitleScreen, ThePictureIsDrawnUnscaledAtTheTopLeft) {
+    PlayHarness play;
+    play.Frame();
+    const sf::Image picture = play.game->titleImage.copyToImage();
+    ASSERT_EQ(picture.getSize(), sf::Vector2u(512, 288));
+    const sf::Image shown = play.screen.getTexture().copyToImage();
+    // The right-hand side carries no title text.
+    for (unsigned y = 0; y < 288; y += 37) {
+        for (unsigned x = 420; x < 512; x += 13) {
+            ASSERT_EQ(shown.getPixel(x, y), picture.getPixel(x, y)) << x << "," << y;
+        }
+    }
+}
+
+// Counts pure white pixels where the level messages are written. The character, which has
+// white pixels of its own, must stand elsewhere.
+int MessagePixels(PlayHarness& play) {
+    const sf::Image shown = play.screen.getTexture().copyToImage();
+    int white = 0;
+    for (unsigned y = 90; y < 150; ++y) {
+        for (unsigned x = 60; x < 320; ++x) {
+            if (shown.getPixel(x, y) == sf::Color::White) ++white;
+        }
+    }
+    return white;
+}
+
+TEST(LevelMessages, DeathIsToldFromTwoSecondsAfterItUntilTheNextLevel) {
+    PlayHarness play;
+    GameState& game = *play.game;
+    ClearStage(game);
+    game.player.x = 400;
+    game.player.y = 200;
+    game.player.Die();
+    play.Wait(1.9f);
+    play.Frame();
+    EXPECT_EQ(MessagePixels(play), 0);
+    play.Wait(0.2f);
+    play.Frame();
+    EXPECT_GT(MessagePixels(play), 50);
+    EXPECT_EQ(game.deathText.getPosition(), sf::Vector2f(60, 90));
+    play.Wait(30);
+    play.Frame();
+    EXPECT_GT(MessagePixels(play), 50);
+    play.Hold(Keys({&FrameKeys::restart}), 1);
+    play.Frame();
+    EXPECT_EQ(MessagePixels(play), 0);
+}
+
+TEST(LevelMessages, OnlyACompletedCollectionIsCelebratedBetweenTwoAndFiveSeconds) {
+    for (bool complete : {false, true}) {
+        PlayHarness play;
+        GameState& game = *play.game;
+        ClearStage(game);
+        game.player.x = 400;
+        game.player.y = 200;
+        if (complete) {
+            for (int biome = 1; biome < kBiomeCount; ++biome)
+                game.hud.hearts[biome] = 1;
+        }
+        game.heart.x = game.player.x;
+        game.heart.y = game.player.y;
+        play.Frame();
+        ASSERT_TRUE(game.player.won);
+        play.Wait(1.8f);
+        play.Frame();
+        EXPECT_EQ(MessagePixels(play), 0);
+        play.Wait(0.3f);
+        play.Frame();
+        if (complete) {
+            EXPECT_GT(MessagePixels(play), 50);
+            EXPECT_EQ(game.winText.getPosition(), sf::Vector2f(60, 90));
+        } else {
+            EXPECT_EQ(MessagePixels(play), 0);
+        }
+        play.Wait(3);
+        play.Frame();  // the next level has started
+        EXPECT_FALSE(game.player.won);
+        EXPECT_EQ(MessagePixels(play), 0);
+    }
+}
+
+TEST(LevelMessages, TheTextsAreTheGamesOwn) {
+    PlayHarness play;
+    const GameState& game = *play.game;
+    EXPECT_EQ(game.deathText.getString(),
+              "You have died. Press 'R' to\nlive again in a new biome!");
+    EXPECT_EQ(game.winText.getString(),
+              "You saved all the tiny hearts!\nYou will proceed to the\nnext world.");
+    EXPECT_EQ(game.titleText.getString(),
+              "\n\n\n      Tovalinn\n\nby Halvetorp\nFor Kestrevan\n1 = start 2 = readme");
+    EXPECT_EQ(game.titleText.getCharacterSize(), 32u);
+    EXPECT_EQ(game.deathText.getCharacterSize(), 16u);
+    // Eight lines at size 32 fit the window only when each line is one size lower.
+    EXPECT_LE(game.titleText.getGlobalBounds().top + game.titleText.getGlobalBounds().height,
+              288.f);
+}
+
+}  // namespace
