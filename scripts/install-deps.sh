@@ -8,7 +8,7 @@ packages=(
     libsfml-dev libx11-dev libgl1-mesa-dri
     libgtest-dev libbenchmark-dev
     xvfb xauth clang
-    xdotool desktop-file-utils appstream time
+    xdotool desktop-file-utils appstream time bc
 )
 if [ "${1:-}" = "--play" ]; then
     packages=(cmake ninja-build g++ libsfml-dev libx11-dev libgl1-mesa-dri)
