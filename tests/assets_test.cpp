@@ -200,7 +200,7 @@ struct BadSource {
 
 void parseSheet(const std::string& text) { assetgen::buildSpriteSheet(text, "bad.txt"); }
 void parseTune(const std::string& text) { assetgen::parseTune(text, "bad.txt"); }
-void parseTitle(const std::string& text) { assetgen::parseTitleSpec(text, "bad.txt"); }
+void parseTitle(const std::string& text) { assetgen::parseTitlePlan(text, "bad.txt"); }
 
 const std::string kTinySheetHead = "sheet 2 2 2\ncolor . 0 0 0 0\ncolor K 1 2 3\ncell 0 0\n";
 const std::string kTuneHead = "tempo 120\nbeats 4\nloop no\n";

@@ -41,7 +41,7 @@ sf::Image makeSpriteSheet(const std::filesystem::path& root) {
 
 sf::Image makeTitlePicture(const std::filesystem::path& root, const sf::Image& sheet) {
     const std::string path = sourcePath(root, kTitleSource);
-    return paintTitle(parseTitleSpec(readTextFile(path), path), sheet);
+    return paintTitle(parseTitlePlan(readTextFile(path), path), sheet);
 }
 
 std::vector<sf::Int16> makeSound(const std::filesystem::path& root, const std::string& name) {

@@ -103,12 +103,12 @@ struct Canvas {
 };
 
 struct Painter {
-    const TitleSpec& spec;
+    const TitlePlan& plan;
     Canvas canvas;
     Noise noise;
     Random random;
 
-    sf::Color color(const char* name) const { return spec.colors.at(name); }
+    sf::Color color(const char* name) const { return plan.colors.at(name); }
 
     // The cave behind the cave: a darker second row of rock teeth gives the scene depth.
     void paintBackground() {
@@ -118,8 +118,8 @@ struct Painter {
                 sf::Color c = mix(color("sky"), color("deep"), t * t);
                 const double backCeiling = 16.0 + 26.0 * noise.rough(x / 9.0, 40.0);
                 const double backFloor = canvas.height - 10.0 - 22.0 * noise.rough(x / 11.0, 60.0);
-                const bool calm = spec.calm.contains(x, y);
-                if (y < backCeiling && !(calm && y > spec.calm.top - 6)) {
+                const bool calm = plan.calm.contains(x, y);
+                if (y < backCeiling && !(calm && y > plan.calm.top - 6)) {
                     c = color("far");
                 } else if (y > backFloor && !calm) {
                     c = color("far");
@@ -157,13 +157,13 @@ struct Painter {
 
     int floorAt(int x) const {
         const int low = canvas.height - 3 - static_cast<int>(4.0 * noise.rough(x / 16.0, 9.0));
-        const int top = spec.ledgeTop + static_cast<int>(3.0 * noise.rough(x / 6.0, 11.0));
+        const int top = plan.ledgeTop + static_cast<int>(3.0 * noise.rough(x / 6.0, 11.0));
         const auto rise = [](double t) { return t * t * (3.0 - 2.0 * t); };
         constexpr double kSlope = 14.0;  // how far the ledge's flanks spread
-        if (x >= spec.ledgeLeft && x <= spec.ledgeRight) {
+        if (x >= plan.ledgeLeft && x <= plan.ledgeRight) {
             return top;
         }
-        const double away = x < spec.ledgeLeft ? spec.ledgeLeft - x : x - spec.ledgeRight;
+        const double away = x < plan.ledgeLeft ? plan.ledgeLeft - x : x - plan.ledgeRight;
         if (away < kSlope) {
             return static_cast<int>(std::lround(top + (low - top) * rise(away / kSlope)));
         }
@@ -172,8 +172,8 @@ struct Painter {
 
     // How long a spike may hang at x without reaching into the quiet text area.
     int spikeRoom(int x, int halfWidth, int base, int wanted) const {
-        const bool overCalm = x + halfWidth >= spec.calm.left && x - halfWidth < spec.calm.right;
-        return overCalm ? std::min(wanted, spec.calm.top - 3 - base) : wanted;
+        const bool overCalm = x + halfWidth >= plan.calm.left && x - halfWidth < plan.calm.right;
+        return overCalm ? std::min(wanted, plan.calm.top - 3 - base) : wanted;
     }
 
     void carveRock() {
@@ -205,8 +205,8 @@ struct Painter {
         }
         constexpr int kStalagmites = 7;
         for (int i = 0; i < kStalagmites; ++i) {
-            const int x = random.between(spec.calm.right, canvas.width - 1);
-            if (x > spec.ledgeLeft - 4 && x < spec.ledgeRight + 4) {
+            const int x = random.between(plan.calm.right, canvas.width - 1);
+            if (x > plan.ledgeLeft - 4 && x < plan.ledgeRight + 4) {
                 continue;  // the heart's ledge stays a clear stage
             }
             spike(x, random.between(1, 3), random.between(5, 16), floorAt(x) + 1, -1);
@@ -228,7 +228,7 @@ struct Painter {
     }
 
     double glowAt(int x, int y) const {
-        const double d = std::hypot(x - spec.glowX, y - spec.glowY) / spec.glowRadius;
+        const double d = std::hypot(x - plan.glowX, y - plan.glowY) / plan.glowRadius;
         return d >= 1.0 ? 0.0 : (1.0 - d) * (1.0 - d);
     }
 
@@ -298,9 +298,9 @@ struct Painter {
             }
             y += direction;  // back into the air next to the rock
             if (!canvas.inside(x, y) || canvas.isRock(x, y) || canvas.isRock(x + 1, y) ||
-                !canvas.isRock(x + 1, y - direction) || spec.calm.contains(x, y) ||
-                spec.calm.contains(x + 3, y + direction * 6) ||
-                (x > spec.ledgeLeft - 2 && x < spec.ledgeRight + 2)) {
+                !canvas.isRock(x + 1, y - direction) || plan.calm.contains(x, y) ||
+                plan.calm.contains(x + 3, y + direction * 6) ||
+                (x > plan.ledgeLeft - 2 && x < plan.ledgeRight + 2)) {
                 continue;
             }
             CrystalSite site{x, y, direction, random.between(3, 7), 0};
@@ -318,7 +318,7 @@ struct Painter {
         constexpr double kHaloRadius = 9.0;
         for (int y = 0; y < canvas.height; ++y) {
             for (int x = 0; x < canvas.width; ++x) {
-                if (canvas.rock[canvas.at(x, y)] || spec.calm.contains(x, y)) {
+                if (canvas.rock[canvas.at(x, y)] || plan.calm.contains(x, y)) {
                     continue;
                 }
                 double nearest = kHaloRadius;
@@ -351,7 +351,7 @@ struct Painter {
         for (int i = 0; i < kMotes; ++i) {
             const int x = random.between(0, canvas.width - 1);
             const int y = random.between(0, canvas.height - 1);
-            if (canvas.isRock(x, y) || spec.calm.contains(x, y)) {
+            if (canvas.isRock(x, y) || plan.calm.contains(x, y)) {
                 continue;
             }
             const double near = glowAt(x, y);
@@ -403,8 +403,8 @@ struct Painter {
 
 }  // namespace
 
-TitleSpec parseTitleSpec(std::string_view text, const std::string& path) {
-    TitleSpec spec;
+TitlePlan parseTitlePlan(std::string_view text, const std::string& path) {
+    TitlePlan plan;
     const std::vector<SourceLine> lines = splitSourceLines(text);
     bool sawSeed = false;
     bool sawCalm = false;
@@ -417,71 +417,71 @@ TitleSpec parseTitleSpec(std::string_view text, const std::string& path) {
         const std::string& keyword = line.words[0];
         if (keyword == "size") {
             const auto v = wholeNumbers(line, 2, path);
-            spec.width = v[0];
-            spec.height = v[1];
+            plan.width = v[0];
+            plan.height = v[1];
         } else if (keyword == "scale") {
-            spec.scale = wholeNumbers(line, 1, path)[0];
+            plan.scale = wholeNumbers(line, 1, path)[0];
         } else if (keyword == "seed") {
-            spec.seed = static_cast<std::uint64_t>(wholeNumbers(line, 1, path)[0]);
+            plan.seed = static_cast<std::uint64_t>(wholeNumbers(line, 1, path)[0]);
             sawSeed = true;
         } else if (keyword == "calm") {
             const auto v = wholeNumbers(line, 4, path);
-            spec.calm = CanvasRect{v[0], v[1], v[2], v[3]};
+            plan.calm = CanvasRect{v[0], v[1], v[2], v[3]};
             sawCalm = true;
         } else if (keyword == "glow") {
             const auto v = wholeNumbers(line, 3, path);
-            spec.glowX = v[0];
-            spec.glowY = v[1];
-            spec.glowRadius = v[2];
-            sawGlow = spec.glowRadius > 0;
+            plan.glowX = v[0];
+            plan.glowY = v[1];
+            plan.glowRadius = v[2];
+            sawGlow = plan.glowRadius > 0;
             if (!sawGlow) {
                 throw SourceError{path, line.number, "the glow needs a positive radius"};
             }
         } else if (keyword == "ledge") {
             const auto v = wholeNumbers(line, 3, path);
-            spec.ledgeLeft = v[0];
-            spec.ledgeTop = v[1];
-            spec.ledgeRight = v[2];
+            plan.ledgeLeft = v[0];
+            plan.ledgeTop = v[1];
+            plan.ledgeRight = v[2];
             sawLedge = true;
         } else if (keyword == "color") {
             std::string name;
             const sf::Color c = parseNamedColor(line, path, name);
-            spec.colors[name] = c;
+            plan.colors[name] = c;
         } else if (keyword == "stamp") {
             const auto v = wholeNumbers(line, 4, path);
             if (v[0] < 0 || v[0] > 3 || v[1] < 0 || v[1] > 5) {
                 throw SourceError{path, line.number, "no such cell in the sprite sheet"};
             }
-            spec.stamps.push_back(Stamp{v[0], v[1], v[2], v[3]});
+            plan.stamps.push_back(Stamp{v[0], v[1], v[2], v[3]});
         } else {
             throw SourceError{path, line.number, "unknown keyword '" + keyword + "'"};
         }
     }
     const int lastLine = lines.empty() ? 1 : lines.back().number;
     constexpr int kMaxSide = 4096;
-    if (spec.scale <= 0 || spec.width <= 0 || spec.height <= 0 || spec.width > kMaxSide ||
-        spec.height > kMaxSide || spec.width % spec.scale != 0 || spec.height % spec.scale != 0) {
+    if (plan.scale <= 0 || plan.width <= 0 || plan.height <= 0 || plan.width > kMaxSide ||
+        plan.height > kMaxSide || plan.width % plan.scale != 0 || plan.height % plan.scale != 0) {
         throw SourceError{path, lastLine, "'size' must be a positive multiple of 'scale'"};
     }
     if (!sawSeed || !sawCalm || !sawGlow || !sawLedge) {
         throw SourceError{path, lastLine, "the picture needs 'seed', 'calm', 'glow' and 'ledge'"};
     }
     for (const std::string& name : kTitleColorNames) {
-        if (!spec.colors.contains(name)) {
+        if (!plan.colors.contains(name)) {
             throw SourceError{path, lastLine, "colour '" + name + "' is not given"};
         }
     }
-    return spec;
+    return plan;
 }
 
-sf::Image paintTitle(const TitleSpec& spec, const sf::Image& sheet) {
-    const int width = spec.width / spec.scale;
-    const int height = spec.height / spec.scale;
+sf::Image paintTitle(const TitlePlan& plan, const sf::Image& sheet) {
+    const int width = plan.width / plan.scale;
+    const int height = plan.height / plan.scale;
     Painter painter{
-        spec,
+        plan,
         Canvas{width, height, std::vector<sf::Color>(static_cast<std::size_t>(width * height)),
                std::vector<bool>(static_cast<std::size_t>(width * height), false)},
-        Noise{spec.seed * 2654435761ull + 1}, Random{spec.seed}};
+        Noise{plan.seed * 2654435761ull + 1}, Random{plan.seed}};
     painter.paintBackground();
     painter.carveRock();
     painter.shadeRock();
@@ -489,17 +489,17 @@ sf::Image paintTitle(const TitleSpec& spec, const sf::Image& sheet) {
     painter.growCrystals();
     painter.scatterMotes();
     painter.vignette();
-    for (const Stamp& s : spec.stamps) {
+    for (const Stamp& s : plan.stamps) {
         painter.stamp(sheet, s);
     }
 
     sf::Image picture;
-    picture.create(static_cast<unsigned>(spec.width), static_cast<unsigned>(spec.height));
-    for (int y = 0; y < spec.height; ++y) {
-        for (int x = 0; x < spec.width; ++x) {
+    picture.create(static_cast<unsigned>(plan.width), static_cast<unsigned>(plan.height));
+    for (int y = 0; y < plan.height; ++y) {
+        for (int x = 0; x < plan.width; ++x) {
             picture.setPixel(
                 static_cast<unsigned>(x), static_cast<unsigned>(y),
-                painter.canvas.pixels[painter.canvas.at(x / spec.scale, y / spec.scale)]);
+                painter.canvas.pixels[painter.canvas.at(x / plan.scale, y / plan.scale)]);
         }
     }
     return picture;

@@ -37,7 +37,7 @@ struct Stamp {
     int y = 0;
 };
 
-struct TitleSpec {
+struct TitlePlan {
     int width = 0;
     int height = 0;
     int scale = 0;
@@ -56,8 +56,8 @@ struct TitleSpec {
 inline const std::vector<std::string> kTitleColorNames = {
     "sky", "deep", "far", "rock", "rockdark", "rim", "glow", "crystal", "crystaldark", "mote"};
 
-TitleSpec parseTitleSpec(std::string_view text, const std::string& path);
+TitlePlan parseTitlePlan(std::string_view text, const std::string& path);
 
-sf::Image paintTitle(const TitleSpec& spec, const sf::Image& sheet);
+sf::Image paintTitle(const TitlePlan& plan, const sf::Image& sheet);
 
 }  // namespace assetgen
