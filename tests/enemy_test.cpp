@@ -68,32 +68,6 @@ TEST(EnemyStep, AStepEndingInAWallIsNotTakenAndItNeverSlides) {
     EXPECT_FLOAT_EQ(enemy.y, 126);
 }
 
-TEST(EnemyContact, KillsWhenTheBodiesOverlapInclusively) {
-    struct Case {
-        float dx, dy;
-        bool kills;
-    };
-    const Case cases[] = {
-        {5, 0, true}, {6, 0, false}, {-7, 0, true}, {-8, 0, false},
-        {0, 8, true}, {0, 9, false}, {0, -9, true}, {0, -10, false},
-    };
-    sf::Texture sheet;
-    TimeSource time(true);
-    Player player(sheet, time);
-    player.x = 100;
-    player.y = 100;
-    Enemy enemy(sheet);
-    for (const Case& c : cases) {
-        enemy.x = player.x + c.dx;
-        enemy.y = player.y + c.dy;
-        EXPECT_EQ(enemy.Touches(player), c.kills) << "enemy at +" << c.dx << ", +" << c.dy;
-    }
-    player.dead = true;
-    enemy.x = player.x;
-    enemy.y = player.y;
-    EXPECT_FALSE(enemy.Touches(player)) << "the dead are not killed again";
-}
-
 TEST(EnemySpawn, TakesTheFirstOpenCandidateFarEnoughAway) {
     World world;
     FillWorld(world, {"", "", "......", "", "", "", "", "", "", "", "", "", "", "", "......"});

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+
 #include "support/play_harness.h"
 
 namespace {
@@ -9,40 +11,70 @@ struct Offset {
     bool touching;
 };
 
-TEST(Pickups, CoinBoxIsInclusiveOnEverySide) {
-    const Offset offsets[] = {
-        {10, 0, true},  {11, 0, false}, {-10, 0, true},  {-11, 0, false}, {0, 13, true},
-        {0, 14, false}, {0, -12, true}, {0, -13, false}, {10, 13, true},  {-10, -12, true},
-    };
+// Puts the pickup at each offset from the character and asks whether they touch.
+template <typename Pickup, typename Touches>
+void ExpectTouching(std::initializer_list<Offset> offsets, Touches touches) {
     sf::Texture sheet;
     TimeSource time(true);
     Player player(sheet, time);
     player.x = 100;
     player.y = 100;
-    Coin coin(sheet);
+    Pickup pickup(sheet);
     for (const Offset& o : offsets) {
-        coin.x = player.x + o.dx;
-        coin.y = player.y + o.dy;
-        EXPECT_EQ(coin.IsTouchedBy(player), o.touching) << "coin at +" << o.dx << ", +" << o.dy;
+        pickup.x = player.x + o.dx;
+        pickup.y = player.y + o.dy;
+        EXPECT_EQ(touches(pickup, player), o.touching) << "at +" << o.dx << ", +" << o.dy;
     }
 }
 
+TEST(Pickups, CoinBoxIsInclusiveOnEverySide) {
+    ExpectTouching<Coin>({{10, 0, true},
+                          {11, 0, false},
+                          {-10, 0, true},
+                          {-11, 0, false},
+                          {0, 13, true},
+                          {0, 14, false},
+                          {0, -12, true},
+                          {0, -13, false},
+                          {10, 13, true},
+                          {-10, -12, true}},
+                         [](const Coin& coin, const Player& p) { return coin.IsTouchedBy(p); });
+}
+
 TEST(Pickups, HeartBoxIsInclusiveOnEverySide) {
-    const Offset offsets[] = {
-        {9, 0, true},  {10, 0, false}, {-11, 0, true}, {-12, 0, false},
-        {0, 16, true}, {0, 17, false}, {0, -12, true}, {0, -13, false},
-    };
+    ExpectTouching<Heart>({{9, 0, true},
+                           {10, 0, false},
+                           {-11, 0, true},
+                           {-12, 0, false},
+                           {0, 16, true},
+                           {0, 17, false},
+                           {0, -12, true},
+                           {0, -13, false}},
+                          [](const Heart& heart, const Player& p) { return heart.IsReachedBy(p); });
+}
+
+TEST(EnemyContact, KillsWhenTheBodiesOverlapInclusively) {
+    ExpectTouching<Enemy>({{5, 0, true},
+                           {6, 0, false},
+                           {-7, 0, true},
+                           {-8, 0, false},
+                           {0, 8, true},
+                           {0, 9, false},
+                           {0, -9, true},
+                           {0, -10, false}},
+                          [](const Enemy& enemy, const Player& p) { return enemy.Touches(p); });
+}
+
+TEST(EnemyContact, NeitherTheDeadNorAnEnemySittingOutKill) {
     sf::Texture sheet;
     TimeSource time(true);
     Player player(sheet, time);
-    player.x = 100;
-    player.y = 100;
-    Heart heart(sheet);
-    for (const Offset& o : offsets) {
-        heart.x = player.x + o.dx;
-        heart.y = player.y + o.dy;
-        EXPECT_EQ(heart.IsReachedBy(player), o.touching) << "heart at +" << o.dx << ", +" << o.dy;
-    }
+    Enemy enemy(sheet);
+    player.dead = true;
+    EXPECT_FALSE(enemy.Touches(player));
+    player.dead = false;
+    enemy.active = false;
+    EXPECT_FALSE(enemy.Touches(player));
 }
 
 TEST(Pickups, ACoinOnTheHeartVanishesUncountedInTheFirstUnpausedFrame) {

@@ -49,27 +49,26 @@ void TogglePause(GameState& game, const FrameKeys& keys) {
 }
 
 void SteerPlayer(GameState& game, const FrameKeys& keys) {
+    // In this order: with several keys held the character faces the last one.
+    struct Steering {
+        bool FrameKeys::*key;
+        float dx, dy;
+        Facing facing;
+    };
+    static constexpr Steering kSteering[] = {
+        {&FrameKeys::up, 0, -kPlayerSpeed, kFacingUp},
+        {&FrameKeys::down, 0, kPlayerSpeed, kFacingDown},
+        {&FrameKeys::left, -kPlayerSpeed, 0, kFacingLeft},
+        {&FrameKeys::right, kPlayerSpeed, 0, kFacingRight},
+    };
     // The keys turn the character even while it cannot move (paused, dead, celebrating); what
     // they add to the velocity waits for the next step that runs.
     Player& player = game.player;
-    if (keys.up) {
-        player.vy -= kPlayerSpeed;
-        player.facing = kFacingUp;
-        game.inputClock.Reset();
-    }
-    if (keys.down) {
-        player.vy += kPlayerSpeed;
-        player.facing = kFacingDown;
-        game.inputClock.Reset();
-    }
-    if (keys.left) {
-        player.vx -= kPlayerSpeed;
-        player.facing = kFacingLeft;
-        game.inputClock.Reset();
-    }
-    if (keys.right) {
-        player.vx += kPlayerSpeed;
-        player.facing = kFacingRight;
+    for (const Steering& steering : kSteering) {
+        if (!(keys.*steering.key)) continue;
+        player.vx += steering.dx;
+        player.vy += steering.dy;
+        player.facing = steering.facing;
         game.inputClock.Reset();
     }
 }
