@@ -27,7 +27,7 @@ void BM_WholeFrameOffscreen(benchmark::State& state) {
     options.openWindow = false;
     options.scriptedTime = true;
     GameState game(options);
-    game.screen = ScreenState::Playing;
+    game.screen = static_cast<ScreenState>(state.range(0));
     sf::RenderTexture screen;
     screen.create(kWindowWidth, kWindowHeight);
     FrameIo io;
@@ -42,7 +42,9 @@ void BM_WholeFrameOffscreen(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(screen.getTexture().copyToImage());
 }
-BENCHMARK(BM_WholeFrameOffscreen);
+BENCHMARK(BM_WholeFrameOffscreen)
+    ->Arg(static_cast<int>(ScreenState::Title))
+    ->Arg(static_cast<int>(ScreenState::Playing));
 
 }  // namespace
 

@@ -3,12 +3,9 @@
 # stopped afterwards.
 set -euo pipefail
 
-if [ -n "${DISPLAY:-}" ]; then
-    local_display=${DISPLAY#:}
-    local_display=${local_display%%.*}
-    if [ "${DISPLAY:0:1}" != ":" ] || [ -e "/tmp/.X11-unix/X$local_display" ]; then
-        exec "$@"
-    fi
+# A display counts when it answers: a socket left behind by a dead server does not.
+if [ -n "${DISPLAY:-}" ] && timeout 5 xdotool getdisplaygeometry >/dev/null 2>&1; then
+    exec "$@"
 fi
 
 for number in $(seq 90 140); do

@@ -10,7 +10,10 @@ std::vector<fs::path> DataDirectoryCandidates(const fs::path& executable,
     std::vector<fs::path> candidates;
     std::error_code error;
     candidates.push_back(fs::current_path(error));
-    if (!executable.empty()) candidates.push_back(executable.parent_path());
+    if (!executable.empty()) {
+        candidates.push_back(executable.parent_path());
+        candidates.push_back(executable.parent_path().parent_path() / "share" / "tovalinn");
+    }
     if (!installedDataDir.empty()) candidates.push_back(installedDataDir);
     return candidates;
 }

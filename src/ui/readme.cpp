@@ -1,5 +1,6 @@
 #include "ui/readme.h"
 
+#include <SFML/System/Err.hpp>
 #include <SFML/System/String.hpp>
 #include <cstring>
 #include <fstream>
@@ -28,6 +29,12 @@ void Readme::Load(const char* path, const sf::Font& font) {
     // buffer is full, and always zero-terminates. A directory or unreadable file reads as empty.
     if (file) file.getline(buffer.data(), static_cast<std::streamsize>(buffer.size()), ':');
     buffer.back() = '\0';
+    // Say once which file let the readme down, as the media library does for the others. (A
+    // file that starts with a colon was read; it just shows nothing.)
+    if (file.gcount() == 0) {
+        sf::err() << "Failed to read the readme \"" << path << "\"; the readme screen stays blank"
+                  << std::endl;
+    }
 
     text = sf::Text(Latin1(buffer.data()), font, kReadmeTextSize);
     text.setPosition(0, kReadmeStartY);

@@ -21,8 +21,6 @@ source "$(dirname "$0")/game_process.sh"
 #  - any bytes are readme text (it is read as Latin-1), so half of it or random bytes show as
 #    a shorter or garbled readme.
 # A missing or empty readme, on the other hand, is something the game can and should name.
-# KNOWN FAULT: so far the game says nothing at all about a missing or empty files/readme.txt
-# (it shows an empty readme), so those two cases of badfiles_readme_txt fail until it does.
 may_stay_silent() {
     case "$name:$1" in
         *.ogg:half | readme.txt:half | readme.txt:random) return 0 ;;
