@@ -41,11 +41,7 @@ TEST(EnemyStep, CrawlsOnePixelTowardsTheCharacterEachFrame) {
     PlayHarness play;
     GameState& game = *play.game;
     ClearStage(game);
-    game.enemyCount = 1;
-    Enemy& enemy = game.enemies[0];
-    enemy.active = true;
-    enemy.x = 260;
-    enemy.y = 128;
+    Enemy& enemy = PutEnemyAt(game, 260, 128);
     play.Frames(10);
     EXPECT_FLOAT_EQ(enemy.x, 250);
     EXPECT_FLOAT_EQ(enemy.y, 128);
@@ -56,13 +52,9 @@ TEST(EnemyStep, AStepEndingInAWallIsNotTakenAndItNeverSlides) {
     PlayHarness play;
     GameState& game = *play.game;
     ClearStage(game);
-    game.enemyCount = 1;
-    Enemy& enemy = game.enemies[0];
-    enemy.active = true;
     // The probe (x + 8, y + 10) sits at the left edge of tile 15; tile 14 is wall.
     game.world.tiles[14][8] = Tile{1, 255};
-    enemy.x = 232;
-    enemy.y = 126;
+    Enemy& enemy = PutEnemyAt(game, 232, 126);
     play.Frames(30);
     EXPECT_FLOAT_EQ(enemy.x, 232);
     EXPECT_FLOAT_EQ(enemy.y, 126);

@@ -7,13 +7,7 @@ namespace {
 const FrameKeys kR = Keys({&FrameKeys::restart});
 
 // Puts an enemy on the character: the next unpaused frame kills it.
-void EnemyOnTheCharacter(GameState& game) {
-    game.enemyCount = std::max(game.enemyCount, 1);
-    Enemy& enemy = game.enemies[0];
-    enemy.active = true;
-    enemy.x = game.player.x;
-    enemy.y = game.player.y;
-}
+void EnemyOnTheCharacter(GameState& game) { PutEnemyAt(game, game.player.x, game.player.y); }
 
 void HeartUnderTheCharacter(GameState& game) {
     game.heart.x = game.player.x;

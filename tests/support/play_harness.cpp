@@ -1,5 +1,6 @@
 #include "support/play_harness.h"
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 
@@ -90,4 +91,13 @@ void ClearStage(GameState& game) {
     }
     game.enemyCount = 0;
     game.screen = ScreenState::Playing;
+}
+
+Enemy& PutEnemyAt(GameState& game, float x, float y) {
+    game.enemyCount = std::max(game.enemyCount, 1);
+    Enemy& enemy = game.enemies[0];
+    enemy.active = true;
+    enemy.x = x;
+    enemy.y = y;
+    return enemy;
 }

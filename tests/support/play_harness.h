@@ -47,3 +47,6 @@ FrameKeys Keys(std::initializer_list<bool FrameKeys::*> pressed);
 // A quiet stage for one rule at a time: an open cave inside a ring of wall, the character at
 // (160, 128), the heart in the far corner (480, 256), no coins and no enemies, the title gone.
 void ClearStage(GameState& game);
+
+// Makes enemy slot 0 take part in the level, active, at (x, y).
+Enemy& PutEnemyAt(GameState& game, float x, float y);
