@@ -7,7 +7,7 @@ packages=(
     cmake ninja-build g++ pkg-config
     libsfml-dev libx11-dev libgl1-mesa-dri
     libgtest-dev libbenchmark-dev
-    xvfb xauth clang
+    xvfb xauth clang libclang-rt-14-dev
     xdotool desktop-file-utils appstream time bc
 )
 if [ "${1:-}" = "--play" ]; then
