@@ -33,4 +33,17 @@ TEST(FrameLoop, TheFirstWorldStartsOnTheTitleWithCoinsAHeartAndNoEnemies) {
     EXPECT_EQ(game.heart.y, game.world.spawnY);
 }
 
+TEST(Window, ShowsTheHeartFromTheSpriteSheetAsItsIcon) {
+    PlayHarness play;
+    const sf::Image icon = HeartIcon(play.game->sheet);
+    const sf::Image sheet = play.game->sheet.copyToImage();
+    ASSERT_EQ(icon.getSize(), sf::Vector2u(32, 32));
+    for (unsigned y = 0; y < 32; y += 3) {
+        for (unsigned x = 0; x < 32; x += 3) {
+            ASSERT_EQ(icon.getPixel(x, y), sheet.getPixel(16 + x / 2, y / 2)) << x << "," << y;
+        }
+    }
+    EXPECT_EQ(HeartIcon(sf::Texture()).getSize(), sf::Vector2u(0, 0));
+}
+
 }  // namespace

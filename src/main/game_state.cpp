@@ -58,13 +58,17 @@ GameState::GameState(const StartOptions& options)
     // 8. The actors. The first world has no enemies.
     sheet.loadFromFile(kSpriteSheetFile);
     sheet.setSmooth(false);
-    for (int i = 0; i < kCoinsPerWorld; ++i)
+    for (int i = 0; i < kCoinsPerWorld; ++i) {
         coins[i].Place(world);
+    }
     heart.PlaceOnSpawn(world);
     player.PlaceInRoom(world);
     enemyCount = 0;
     // 9. The window.
-    if (options.openWindow) OpenWindow(window);
+    if (options.openWindow) {
+        OpenWindow(window);
+        ShowHeartIcon(window, sheet);
+    }
     // 10. The HUD.
     hud.Init(mainFont, sheet);
     hud.coins = 0;
