@@ -33,6 +33,20 @@ TEST(FrameLoop, TheFirstWorldStartsOnTheTitleWithCoinsAHeartAndNoEnemies) {
     EXPECT_EQ(game.heart.y, game.world.spawnY);
 }
 
+TEST(Window, OpensAt80By40WithItsSizeAndContext) {
+    sf::RenderWindow window;
+    OpenWindow(window);
+    // Another name at once, so the tests that find the running game by its title never take
+    // this window for it.
+    window.setTitle("Tovalinn window test");
+    EXPECT_EQ(window.getSize(), sf::Vector2u(512, 288));
+    EXPECT_EQ(window.getPosition(), sf::Vector2i(80, 40));
+    EXPECT_EQ(window.getView().getSize(), sf::Vector2f(512, 288));
+    EXPECT_GE(window.getSettings().depthBits, 24u);
+    EXPECT_GE(window.getSettings().stencilBits, 8u);
+    EXPECT_EQ(window.getSettings().antialiasingLevel, 0u);
+}
+
 TEST(Window, ShowsTheHeartFromTheSpriteSheetAsItsIcon) {
     PlayHarness play;
     const sf::Image icon = HeartIcon(play.game->sheet);
