@@ -2,6 +2,7 @@
 
 #include <SFML/Graphics/RenderTexture.hpp>
 
+#include "support/lone_character.h"
 #include "support/play_harness.h"
 #include "support/scripted_random.h"
 #include "support/text_map.h"
@@ -63,12 +64,9 @@ TEST(EnemyStep, AStepEndingInAWallIsNotTakenAndItNeverSlides) {
 TEST(EnemySpawn, TakesTheFirstOpenCandidateFarEnoughAway) {
     World world;
     FillWorld(world, {"", "", "......", "", "", "", "", "", "", "", "", "", "", "", "......"});
-    sf::Texture sheet;
-    TimeSource time(true);
-    Player player(sheet, time);
-    player.x = 0;
-    player.y = 32;
-    Enemy enemy(sheet);
+    LoneCharacter lone(0, 32);
+    const Player& player = lone.player;
+    Enemy enemy(lone.sheet);
     enemy.facing = kFacingLeft;
     // A wall, an open tile 16 px away, then an open tile 192 px away.
     ScriptedRandom script({5, 5, 3, 2, 4, 14});

@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+#include "support/lone_character.h"
 #include "support/play_harness.h"
 
 namespace {
@@ -14,12 +15,9 @@ struct Offset {
 // Puts the pickup at each offset from the character and asks whether they touch.
 template <typename Pickup, typename Touches>
 void ExpectTouching(std::initializer_list<Offset> offsets, Touches touches) {
-    sf::Texture sheet;
-    TimeSource time(true);
-    Player player(sheet, time);
-    player.x = 100;
-    player.y = 100;
-    Pickup pickup(sheet);
+    LoneCharacter lone(100, 100);
+    const Player& player = lone.player;
+    Pickup pickup(lone.sheet);
     for (const Offset& o : offsets) {
         pickup.x = player.x + o.dx;
         pickup.y = player.y + o.dy;
@@ -66,10 +64,9 @@ TEST(EnemyContact, KillsWhenTheBodiesOverlapInclusively) {
 }
 
 TEST(EnemyContact, NeitherTheDeadNorAnEnemySittingOutKill) {
-    sf::Texture sheet;
-    TimeSource time(true);
-    Player player(sheet, time);
-    Enemy enemy(sheet);
+    LoneCharacter lone;
+    Player& player = lone.player;
+    Enemy enemy(lone.sheet);
     player.dead = true;
     EXPECT_FALSE(enemy.Touches(player));
     player.dead = false;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/lone_character.h"
 #include "support/play_harness.h"
 #include "support/scripted_random.h"
 #include "support/text_map.h"
@@ -95,22 +96,20 @@ TEST(PlayerAnimation, DeathAndVictoryFramesFollowTheirClocks) {
         {true, false, 30.f, {3, 1}}, {false, true, 0.2f, {2, 0}}, {false, true, 0.6f, {3, 0}},
         {false, true, 4.9f, {3, 0}}, {true, true, 0.6f, {1, 1}},  // death wins over victory
     };
-    sf::Texture sheet;
     for (const Case& c : cases) {
-        TimeSource time(true);
-        Player player(sheet, time);
+        LoneCharacter lone;
+        Player& player = lone.player;
         if (c.dead) player.Die();
         if (c.won) player.Win();
-        time.Advance(c.seconds);
+        lone.time.Advance(c.seconds);
         EXPECT_EQ(player.Cell(), c.cell)
             << "dead " << c.dead << ", won " << c.won << ", at " << c.seconds << " s";
     }
 }
 
 TEST(PlayerAnimation, StandingShowsTheFacingColumn) {
-    sf::Texture sheet;
-    TimeSource time(true);
-    Player player(sheet, time);
+    LoneCharacter lone;
+    Player& player = lone.player;
     for (Facing facing : {kFacingUp, kFacingRight, kFacingDown, kFacingLeft}) {
         player.facing = facing;
         EXPECT_EQ(player.Cell(), (SheetCell{facing, 2}));
@@ -120,9 +119,8 @@ TEST(PlayerAnimation, StandingShowsTheFacingColumn) {
 TEST(PlayerPlacement, StandsOnATileOfTheLastRoomCarved) {
     World world;
     world.room = {-1, 4, 3, 2};  // a room that reaches past the left edge
-    sf::Texture sheet;
-    TimeSource time(true);
-    Player player(sheet, time);
+    LoneCharacter lone;
+    Player& player = lone.player;
     player.facing = kFacingLeft;
     player.vx = 6;
     ScriptedRandom script({0, 1});

@@ -59,6 +59,20 @@ TEST_P(WorldDrawing, PaintsWallsAndOpenTilesInTheBiomesColours) {
     ExpectNear(play.PixelAt(25 * 16 + 3, 14 * 16 + 15), Expected(biome, 240), where + ", wall");
 }
 
+TEST(WorldDrawing, TheFrameThatStartsALevelAlreadyWearsTheNewBiome) {
+    PlayHarness play;
+    GameState& game = *play.game;
+    game.screen = ScreenState::Playing;
+    play.Wait(1);
+    play.Hold(Keys({&FrameKeys::restart}), 1);
+    ASSERT_EQ(game.biome, 1);
+    EXPECT_EQ(game.world.wallColour, kBiomes[1].wall);
+    // The bottom-right tile is always wall; its colour comes from the snowy biome already.
+    const Tile corner = game.world.tiles[kMapCols - 1][kMapRows - 1];
+    ExpectNear(play.PixelAt(kWindowWidth - 4, kWindowHeight - 4), Expected(1, corner.alpha),
+               "the corner wall in the level-start frame");
+}
+
 INSTANTIATE_TEST_SUITE_P(VolcanoAndDeepOcean, WorldDrawing, testing::Values(0, 4));
 
 }  // namespace
