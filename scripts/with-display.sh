@@ -11,7 +11,10 @@ fi
 for number in $(seq 90 140); do
     [ -e "/tmp/.X11-unix/X$number" ] || [ -e "/tmp/.X$number-lock" ] || break
 done
-Xvfb ":$number" -screen 0 1280x720x24 -nolisten tcp >/dev/null 2>&1 &
+# -noreset: by default Xvfb resets itself whenever its last client disconnects, and refuses
+# whoever connects during that reset. The tests are many short programs, each with its own
+# connection, so under load one of them would now and then meet a resetting server.
+Xvfb ":$number" -screen 0 1280x720x24 -nolisten tcp -noreset >/dev/null 2>&1 &
 xvfb=$!
 trap 'kill "$xvfb" 2>/dev/null || true; wait "$xvfb" 2>/dev/null || true' EXIT
 for _ in $(seq 1 100); do
