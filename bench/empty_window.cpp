@@ -9,16 +9,19 @@
 #include <SFML/System/Clock.hpp>
 #include <SFML/Window/Event.hpp>
 #include <cstdlib>
+#include <optional>
+
+#include "world/sfml_compat.h"
 
 int main(int argc, char** argv) {
     const float seconds = argc > 1 ? std::strtof(argv[1], nullptr) : 0.0f;
-    sf::RenderWindow window(sf::VideoMode(512, 288, 32), "empty");
+    sf::RenderWindow window;
+    CreateRenderWindow(window, 512, 288, "empty", sf::Style::Default, sf::ContextSettings());
     window.setFramerateLimit(30);
     const sf::Clock clock;
     while (window.isOpen()) {
-        sf::Event event;
-        while (window.pollEvent(event)) {
-            if (event.type == sf::Event::Closed) window.close();
+        while (const std::optional<sf::Event> event = NextEvent(window)) {
+            if (IsCloseRequest(*event)) window.close();
         }
         if (!window.isOpen()) break;
         window.clear();

@@ -29,11 +29,11 @@ void BM_WholeFrameOffscreen(benchmark::State& state) {
     GameState game(options);
     game.screen = static_cast<ScreenState>(state.range(0));
     sf::RenderTexture screen;
-    screen.create(kWindowWidth, kWindowHeight);
+    SizeRenderTexture(screen, kWindowWidth, kWindowHeight);
     FrameIo io;
     io.readKeys = [] { return FrameKeys{}; };
     io.hasFocus = [] { return true; };
-    io.pollEvent = [](sf::Event&) { return false; };
+    io.nextEvent = [] { return std::optional<sf::Event>(); };
     io.target = &screen;
     io.present = [&screen] { screen.display(); };
     for (auto _ : state) {

@@ -7,6 +7,7 @@
 #include <SFML/Graphics/Image.hpp>
 #include <cstdlib>
 #include <iostream>
+#include "world/sfml_compat.h"
 
 namespace {
 constexpr unsigned kCell = 16;
@@ -31,11 +32,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     const unsigned scale = size / kCell;
-    sf::Image icon;
-    icon.create(size, size);
+    sf::Image icon = BlankImage(size, size);
     for (unsigned y = 0; y < size; ++y) {
         for (unsigned x = 0; x < size; ++x) {
-            icon.setPixel(x, y, sheet.getPixel(kHeartLeft + x / scale, kHeartTop + y / scale));
+            SetPixelAt(icon, x, y, PixelAt(sheet, kHeartLeft + x / scale, kHeartTop + y / scale));
         }
     }
     return icon.saveToFile(argv[3]) ? 0 : 1;

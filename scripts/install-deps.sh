@@ -1,33 +1,57 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages that building, playing and testing Tovalinn need, and only
-# those that are missing. Uses sudo when not run as root.
+# Installs the Debian packages that building, playing and testing Tovalinn need, and only those
+# that are missing. Works on Debian 12 and newer; uses sudo when not run as root.
+#   install-deps.sh          everything: build, play, test, measure
+#   install-deps.sh --play   only what building and playing the game needs
 set -euo pipefail
 
-packages=(
-    cmake ninja-build g++ pkg-config
-    libsfml-dev libx11-dev libgl1-mesa-dri
-    libgtest-dev libbenchmark-dev
-    xvfb xauth clang libclang-rt-14-dev
-    xdotool desktop-file-utils appstream time bc
+play_packages=(cmake ninja-build g++ libsfml-dev libx11-dev libgl1-mesa-dri)
+test_packages=(
+    pkg-config libgtest-dev libbenchmark-dev
+    xvfb xauth xdotool pulseaudio clang
+    desktop-file-utils appstream time bc
 )
-if [ "${1:-}" = "--play" ]; then
-    packages=(cmake ninja-build g++ libsfml-dev libx11-dev libgl1-mesa-dri)
-fi
-
-missing=()
-for package in "${packages[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
-        missing+=("$package")
-    fi
-done
-[ ${#missing[@]} -eq 0 ] && exit 0
 
 sudo=()
-if [ "$(id -u)" -ne 0 ]; then
-    command -v sudo >/dev/null || { echo "Installing ${missing[*]} needs root or sudo." >&2; exit 1; }
-    sudo=(sudo)
+if [ "$(id -u)" -ne 0 ]; then sudo=(sudo); fi
+updated=false
+
+install_missing() {
+    local missing=() package
+    for package in "$@"; do
+        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
+            missing+=("$package")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    if [ ${#sudo[@]} -gt 0 ] && ! command -v sudo >/dev/null; then
+        echo "Installing ${missing[*]} needs root or sudo." >&2
+        exit 1
+    fi
+    echo "Installing ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    if [ "$updated" = false ]; then
+        "${sudo[@]}" apt-get update -qq
+        updated=true
+    fi
+    "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+if [ "${1:-}" = "--play" ]; then
+    install_missing "${play_packages[@]}"
+else
+    install_missing "${play_packages[@]}" "${test_packages[@]}"
 fi
-echo "Installing ${missing[*]}"
-export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -qq
-"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+
+# What the first round brought decides the rest. SFML 2 (Debian 12 and 13) plays through OpenAL,
+# which the game asks whether an audio device opened; SFML 3 keeps its audio engine inside.
+extra=()
+sfml_version=$(dpkg-query -W -f='${Version}' libsfml-dev)
+case "$sfml_version" in
+    2.*) extra+=(libopenal-dev) ;;
+esac
+# The sanitizer and fuzzer runtime must be the one of the installed clang.
+if [ "${1:-}" != "--play" ]; then
+    clang_major=$(clang -dumpversion | cut -d. -f1)
+    extra+=("libclang-rt-${clang_major}-dev")
+fi
+install_missing "${extra[@]}"

@@ -22,6 +22,7 @@
 #include "assetgen/sprite_sheet.hpp"
 #include "assetgen/title_picture.hpp"
 #include "assetgen/tune.hpp"
+#include "world/sfml_compat.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ void expectSamePixels(const sf::Image& committed, const sf::Image& generated, co
     ASSERT_EQ(committed.getSize(), generated.getSize()) << what;
     for (unsigned y = 0; y < committed.getSize().y; ++y) {
         for (unsigned x = 0; x < committed.getSize().x; ++x) {
-            if (committed.getPixel(x, y) != generated.getPixel(x, y)) {
+            if (PixelAt(committed, x, y) != PixelAt(generated, x, y)) {
                 FAIL() << what << " differs from its source at (" << x << "," << y
                        << "): run the 'assets' target and commit the result";
             }
@@ -64,7 +65,7 @@ TEST(SpriteSheet, EveryCellIsDrawnOnATransparentSheet) {
             int visible = 0;
             for (unsigned y = 0; y < kCell; ++y) {
                 for (unsigned x = 0; x < kCell; ++x) {
-                    const sf::Uint8 alpha = sheet.getPixel(column * kCell + x, row * kCell + y).a;
+                    const std::uint8_t alpha = PixelAt(sheet, column * kCell + x, row * kCell + y).a;
                     visible += alpha > 0 ? 1 : 0;
                     anyTransparent = anyTransparent || alpha == 0;
                 }
@@ -92,7 +93,7 @@ TEST(TitlePicture, StaysDarkWhereTheWhiteTitleTextIsDrawn) {
     unsigned count = 0;
     for (unsigned y = kTextTop; y < title.getSize().y; ++y) {
         for (unsigned x = 0; x < kTextRight; ++x) {
-            const sf::Color c = title.getPixel(x, y);
+            const sf::Color c = PixelAt(title, x, y);
             const double luma = 0.299 * c.r + 0.587 * c.g + 0.114 * c.b;
             sum += luma;
             brightest = std::max(brightest, luma);
@@ -121,7 +122,7 @@ TEST(Sounds, LoadWithTheRightLengthAndLevel) {
         const double seconds = buffer.getDuration().asSeconds();
         EXPECT_GE(seconds, sound.minSeconds);
         EXPECT_LT(seconds, sound.maxSeconds);
-        const sf::Int16* samples = buffer.getSamples();
+        const std::int16_t* samples = buffer.getSamples();
         const std::size_t count = buffer.getSampleCount();
         ASSERT_GT(count, 0u);
         double sumSquares = 0.0;
@@ -141,7 +142,7 @@ TEST(Sounds, LoadWithTheRightLengthAndLevel) {
 TEST(Sounds, MusicLoopsWithoutAClick) {
     sf::SoundBuffer buffer;
     ASSERT_TRUE(buffer.loadFromFile("files/mysterious-tiny-world.ogg"));
-    const sf::Int16* samples = buffer.getSamples();
+    const std::int16_t* samples = buffer.getSamples();
     const std::size_t count = buffer.getSampleCount();
     const unsigned channels = buffer.getChannelCount();
     ASSERT_GT(count, 2u * channels);
@@ -154,11 +155,11 @@ TEST(Sounds, MusicLoopsWithoutAClick) {
 
 TEST(Font, LoadsAndDrawsLowercaseAndPunctuation) {
     sf::Font font;
-    ASSERT_TRUE(font.loadFromFile("files/digi.ttf"));
+    ASSERT_TRUE(OpenFont(font, "files/digi.ttf"));
     for (const char c : std::string("agyz.,!?-'()AZ09")) {
         SCOPED_TRACE(std::string(1, c));
-        const sf::Glyph& glyph = font.getGlyph(static_cast<sf::Uint32>(c), kReadmeTextSize, false);
-        EXPECT_GT(glyph.bounds.width, 0.0f);
+        const sf::Glyph& glyph = font.getGlyph(static_cast<char32_t>(static_cast<unsigned char>(c)), kReadmeTextSize, false);
+        EXPECT_GT(RectSize(glyph.bounds).x, 0.0f);
         EXPECT_GT(glyph.advance, 0.0f);
     }
 }
@@ -177,13 +178,13 @@ TEST(Readme, IsPlainAsciiWithoutColonsAndFitsTheWindow) {
     }
 
     sf::Font font;
-    ASSERT_TRUE(font.loadFromFile("files/digi.ttf"));
+    ASSERT_TRUE(OpenFont(font, "files/digi.ttf"));
     std::istringstream lines(text);
     int number = 0;
     for (std::string line; std::getline(lines, line);) {
         ++number;
-        const sf::Text shown(line, font, kReadmeTextSize);
-        EXPECT_LT(shown.getLocalBounds().left + shown.getLocalBounds().width, kWindowWidth)
+        const sf::Text shown = MakeText(line, font, kReadmeTextSize);
+        EXPECT_LT(RectPosition(shown.getLocalBounds()).x + RectSize(shown.getLocalBounds()).x, kWindowWidth)
             << "line " << number << " is too wide: " << line;
     }
 }

@@ -6,6 +6,7 @@
 #include "support/play_harness.h"
 #include "support/scripted_random.h"
 #include "support/text_map.h"
+#include "world/sfml_compat.h"
 
 namespace {
 
@@ -106,12 +107,12 @@ TEST(EnemySpawn, InACaveWithNoTileFarEnoughTheEnemySitsOut) {
     EXPECT_FALSE(game.player.dead);
     EXPECT_EQ(enemy.x, game.player.x);
     sf::RenderTexture target;
-    target.create(64, 64);
+    SizeRenderTexture(target, 64, 64);
     target.clear(sf::Color::Transparent);
     enemy.x = enemy.y = 0;
     enemy.Draw(target);
     target.display();
-    EXPECT_EQ(target.getTexture().copyToImage().getPixel(8, 8).a, 0);
+    EXPECT_EQ(PixelAt(target.getTexture().copyToImage(), 8, 8).a, 0);
 }
 
 }  // namespace

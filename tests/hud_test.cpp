@@ -3,6 +3,7 @@
 #include <SFML/Graphics/RenderTexture.hpp>
 
 #include "support/play_harness.h"
+#include "world/sfml_compat.h"
 
 namespace {
 
@@ -10,7 +11,7 @@ namespace {
 bool SomethingDrawnAt(const sf::Image& image, unsigned x, unsigned y) {
     for (unsigned dy = 0; dy < 16; ++dy) {
         for (unsigned dx = 0; dx < 16; ++dx) {
-            if (image.getPixel(x + dx, y + dy).a != 0) return true;
+            if (PixelAt(image, x + dx, y + dy).a != 0) return true;
         }
     }
     return false;
@@ -20,7 +21,7 @@ struct HudPicture {
     PlayHarness play;
     sf::RenderTexture target;
 
-    HudPicture() { target.create(kWindowWidth, kWindowHeight); }
+    HudPicture() { SizeRenderTexture(target, kWindowWidth, kWindowHeight); }
 
     sf::Image Draw() {
         target.clear(sf::Color::Transparent);

@@ -103,7 +103,7 @@ TEST(Pickups, TwoCoinsOnOneTileCountTwoInOneFrame) {
     EXPECT_EQ(game.hud.coins, 2);
     EXPECT_FALSE(game.coins[0].active);
     EXPECT_FALSE(game.coins[7].active);
-    EXPECT_EQ(game.sounds.coin.getStatus(), sf::Sound::Playing);
+    EXPECT_EQ(game.sounds.coin.getStatus(), sf::Sound::Status::Playing);
 }
 
 TEST(Pickups, WhilePausedNoCoinIsTakenButTheHeartStillIs) {

@@ -39,8 +39,8 @@ TEST_P(ReadmeLoading, ShowsTheTextBeforeTheFirstColonWithinTheBuffer) {
         fs::temp_directory_path() / ("tovalinn-readme-" + std::string(GetParam().name));
     std::ofstream(path, std::ios::binary) << GetParam().file;
     sf::Font font;
-    Readme readme;
-    readme.Load(path.string().c_str(), font);
+    Readme readme(font);
+    readme.Load(path.string().c_str());
     fs::remove(path);
 
     EXPECT_EQ(std::string(readme.buffer.data()), GetParam().shown);
@@ -69,8 +69,8 @@ TEST(ReadmeLoading, AMissingFileADirectoryOrAnUnreadableFileGiveAnEmptyReadme) {
 
     sf::Font font;
     for (const fs::path& path : {fs::path("/no/such/readme.txt"), directory, unreadable}) {
-        Readme readme;
-        readme.Load(path.string().c_str(), font);
+        Readme readme(font);
+        readme.Load(path.string().c_str());
         if (path == unreadable && getuid() == 0) continue;  // root reads everything
         EXPECT_EQ(std::string(readme.buffer.data()), "") << path;
         EXPECT_TRUE(readme.text.getString().isEmpty()) << path;
@@ -91,8 +91,8 @@ TEST(ReadmeLoading, MegabytesOfRandomBytesStayWithinTheBuffer) {
         }
     }
     sf::Font font;
-    Readme readme;
-    readme.Load(path.string().c_str(), font);
+    Readme readme(font);
+    readme.Load(path.string().c_str());
     fs::remove(path);
     EXPECT_LE(std::string(readme.buffer.data()).size(), 13382u);
     EXPECT_EQ(readme.buffer.back(), '\0');
@@ -100,8 +100,8 @@ TEST(ReadmeLoading, MegabytesOfRandomBytesStayWithinTheBuffer) {
 
 TEST(ReadmeLoading, TheShippedReadmeShowsWhole) {
     sf::Font font;
-    Readme readme;
-    readme.Load(kReadmeFile, font);
+    Readme readme(font);
+    readme.Load(kReadmeFile);
     std::ifstream file(kReadmeFile, std::ios::binary);
     const std::string whole((std::istreambuf_iterator<char>(file)),
                             std::istreambuf_iterator<char>());

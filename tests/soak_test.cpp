@@ -3,6 +3,7 @@
 #include <random>
 
 #include "support/play_harness.h"
+#include "world/sfml_compat.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ SoakReport PlayRestlessly(unsigned seed, int frames) {
     PlayHarness play(seed);
     // Every frame is still drawn in full, but into a tiny target: the soak is about the rules,
     // and filling 512 x 288 pixels in software would be most of its time.
-    play.screen.create(8, 8);
+    SizeRenderTexture(play.screen, 8, 8);
     GameState& game = *play.game;
     std::mt19937 dice(seed);
     SoakReport report;

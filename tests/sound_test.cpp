@@ -27,7 +27,7 @@ TEST(SoundCues, MLevelsEverySoundOnTheNextFrameWithoutStoppingAny) {
     Volumes v = VolumesOf(game.sounds);
     EXPECT_FLOAT_EQ(v.music, 75);
     EXPECT_FLOAT_EQ(v.coin, 75);
-    ASSERT_EQ(game.sounds.music.getStatus(), sf::Sound::Playing);
+    ASSERT_EQ(game.sounds.music.getStatus(), sf::Sound::Status::Playing);
 
     play.Wait(1);
     play.Hold(Keys({&FrameKeys::sound}), 1);
@@ -38,7 +38,7 @@ TEST(SoundCues, MLevelsEverySoundOnTheNextFrameWithoutStoppingAny) {
     EXPECT_FLOAT_EQ(v.fanfare, 0);
     EXPECT_FLOAT_EQ(v.ohno, 0);
     EXPECT_FLOAT_EQ(v.coin, 10);  // a pickup still blips faintly
-    EXPECT_EQ(game.sounds.music.getStatus(), sf::Sound::Playing);
+    EXPECT_EQ(game.sounds.music.getStatus(), sf::Sound::Status::Playing);
 
     play.Wait(1);
     play.Hold(Keys({&FrameKeys::sound}), 1);
@@ -55,15 +55,15 @@ TEST(SoundCues, DeathStopsTheMusicAndPlaysOhnoUntilTheNextLevel) {
     ClearStage(game);
     game.player.Die();
     play.Frames(3);
-    EXPECT_EQ(game.sounds.music.getStatus(), sf::Sound::Stopped);
-    EXPECT_EQ(game.sounds.ohno.getStatus(), sf::Sound::Playing);
-    EXPECT_NE(game.sounds.fanfare.getStatus(), sf::Sound::Playing);
+    EXPECT_EQ(game.sounds.music.getStatus(), sf::Sound::Status::Stopped);
+    EXPECT_EQ(game.sounds.ohno.getStatus(), sf::Sound::Status::Playing);
+    EXPECT_NE(game.sounds.fanfare.getStatus(), sf::Sound::Status::Playing);
 
     play.Wait(3);
     play.Frames(10);
-    EXPECT_EQ(game.sounds.music.getStatus(), sf::Sound::Stopped);
+    EXPECT_EQ(game.sounds.music.getStatus(), sf::Sound::Status::Stopped);
     play.Hold(Keys({&FrameKeys::restart}), 1);
-    EXPECT_EQ(game.sounds.music.getStatus(), sf::Sound::Playing);
+    EXPECT_EQ(game.sounds.music.getStatus(), sf::Sound::Status::Playing);
 }
 
 TEST(SoundCues, ReachingTheHeartStopsTheMusicAndPlaysTheFanfare) {
@@ -74,8 +74,8 @@ TEST(SoundCues, ReachingTheHeartStopsTheMusicAndPlaysTheFanfare) {
     game.heart.y = game.player.y;
     play.Frame();
     EXPECT_TRUE(game.player.won);
-    EXPECT_EQ(game.sounds.music.getStatus(), sf::Sound::Stopped);
-    EXPECT_EQ(game.sounds.fanfare.getStatus(), sf::Sound::Playing);
+    EXPECT_EQ(game.sounds.music.getStatus(), sf::Sound::Status::Stopped);
+    EXPECT_EQ(game.sounds.fanfare.getStatus(), sf::Sound::Status::Playing);
 }
 
 // Without an audio device every call on a sound would report an error. The game must say so

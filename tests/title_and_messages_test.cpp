@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "support/play_harness.h"
+#include "world/sfml_compat.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ TEST(TitleScreen, ThePictureIsDrawnUnscaledAtTheTopLeft) {
     // The right-hand side carries no title text.
     for (unsigned y = 0; y < 288; y += 37) {
         for (unsigned x = 420; x < 512; x += 13) {
-            ASSERT_EQ(shown.getPixel(x, y), picture.getPixel(x, y)) << x << "," << y;
+            ASSERT_EQ(PixelAt(shown, x, y), PixelAt(picture, x, y)) << x << "," << y;
         }
     }
 }
@@ -64,7 +65,7 @@ int MessagePixels(PlayHarness& play) {
     int white = 0;
     for (unsigned y = 90; y < 150; ++y) {
         for (unsigned x = 60; x < 320; ++x) {
-            if (shown.getPixel(x, y) == sf::Color::White) ++white;
+            if (PixelAt(shown, x, y) == sf::Color::White) ++white;
         }
     }
     return white;
@@ -137,7 +138,7 @@ TEST(LevelMessages, TheTextsAreTheGamesOwn) {
     EXPECT_EQ(game.titleText.getCharacterSize(), 32u);
     EXPECT_EQ(game.deathText.getCharacterSize(), 16u);
     // Eight lines at size 32 fit the window only when each line is one size lower.
-    EXPECT_LE(game.titleText.getGlobalBounds().top + game.titleText.getGlobalBounds().height,
+    EXPECT_LE(RectPosition(game.titleText.getGlobalBounds()).y + RectSize(game.titleText.getGlobalBounds()).y,
               288.f);
 }
 

@@ -38,7 +38,7 @@ void Enemy::Spawn(const World& world, const Player& player) {
         y = static_cast<float>(RandomDraw(kMapRows) * kTileSize);
         active = false;
     }
-    sprite.setPosition(x, y);
+    sprite.setPosition({x, y});
     vx = 0;
     vy = 0;
 }
@@ -76,12 +76,12 @@ void Enemy::Update(const Player& player, const World& world) {
     vx = 0;
     vy = 0;
     sprite.setTextureRect(CellRect({facing, kEnemyRow}));
-    sprite.setPosition(x, y);
+    sprite.setPosition({x, y});
 }
 
 void Enemy::Draw(sf::RenderTarget& target) {
     if (!active) return;
     sprite.setTextureRect(CellRect({facing, kEnemyRow}));
-    sprite.setPosition(x, y);
+    sprite.setPosition({x, y});
     target.draw(sprite);
 }

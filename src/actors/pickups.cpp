@@ -16,7 +16,7 @@ bool Heart::IsReachedBy(const Player& player) const {
 }
 
 void Heart::Draw(sf::RenderTarget& target) {
-    sprite.setPosition(x, y);
+    sprite.setPosition({x, y});
     target.draw(sprite);
 }
 
@@ -40,7 +40,7 @@ bool Coin::IsTouchedBy(const Player& player) const {
 
 void Coin::Draw(sf::RenderTarget& target) {
     if (!active) return;
-    sprite.setPosition(x, y);
+    sprite.setPosition({x, y});
     target.draw(sprite);
 }
 
@@ -54,7 +54,7 @@ int CollectCoins(Coin* coins, int count, const Player& player, const Heart& hear
             coin.active = false;
             ++taken;
         }
-        if (coin.active) coin.sprite.setPosition(coin.x, coin.y);
+        if (coin.active) coin.sprite.setPosition({coin.x, coin.y});
     }
     return taken;
 }

@@ -40,7 +40,7 @@ void Player::Update(const World& world) {
     }
     vx = 0;
     vy = 0;
-    sprite.setPosition(x, y);
+    sprite.setPosition({x, y});
 }
 
 void Player::Die() {
@@ -64,6 +64,6 @@ SheetCell Player::Cell() const {
 
 void Player::Draw(sf::RenderTarget& target) {
     sprite.setTextureRect(CellRect(Cell()));
-    sprite.setPosition(x, y);
+    sprite.setPosition({x, y});
     target.draw(sprite);
 }

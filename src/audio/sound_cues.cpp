@@ -1,7 +1,10 @@
 #include "audio/sound_cues.h"
 
+#include <SFML/Audio/InputSoundFile.hpp>
 #include <SFML/System/Err.hpp>
 #include <iostream>
+
+#include "world/sfml_compat.h"
 
 namespace {
 
@@ -9,19 +12,7 @@ constexpr const char* kMusicFile = "files/mysterious-tiny-world.ogg";
 constexpr const char* kFanfareFile = "files/fanfare.ogg";
 constexpr const char* kOhnoFile = "files/ohno.ogg";
 constexpr const char* kCoinFile = "files/coin.ogg";
-constexpr const char* kNoDeviceMessage = "Failed to open the audio device";
-
-// Without a device, keeps only the lines that name a file that failed to load.
-std::string FileErrorsOnly(const std::string& text) {
-    std::istringstream lines(text);
-    std::string kept, line;
-    while (std::getline(lines, line)) {
-        if (line.rfind("Failed to", 0) == 0 && line.find(kNoDeviceMessage) == std::string::npos) {
-            kept += line + '\n';
-        }
-    }
-    return kept;
-}
+constexpr const char* kSoundFiles[] = {kMusicFile, kFanfareFile, kOhnoFile, kCoinFile};
 
 // Starting a sound that is already playing starts it over from the beginning.
 void Start(sf::Sound& sound) { sound.play(); }
@@ -44,29 +35,31 @@ ErrorCapture::~ErrorCapture() {
     if (saved) sf::err().rdbuf(saved);
 }
 
-SoundCues::SoundCues() {
-    // The audio device opened with the first buffer, while audioErrors was already listening.
-    musicBuffer.loadFromFile(kMusicFile);
-    fanfareBuffer.loadFromFile(kFanfareFile);
-    ohnoBuffer.loadFromFile(kOhnoFile);
-    coinBuffer.loadFromFile(kCoinFile);
-    music.setBuffer(musicBuffer);
-    fanfare.setBuffer(fanfareBuffer);
-    ohno.setBuffer(ohnoBuffer);
-    coin.setBuffer(coinBuffer);
-    music.setLoop(true);
-    fanfare.setLoop(false);
-    ohno.setLoop(false);
-    coin.setLoop(false);
-    const std::string errors = audioErrors.Finish();
-
-    hasDevice = errors.find(kNoDeviceMessage) == std::string::npos;
-    if (hasDevice) {
-        sf::err() << errors;
-    } else {
-        sf::err() << FileErrorsOnly(errors);
+SoundCues::SoundCues()
+    : music(musicBuffer), fanfare(fanfareBuffer), ohno(ohnoBuffer), coin(coinBuffer) {
+    // With the buffers and sounds in place the media library has tried to open the device,
+    // while audioErrors was already listening.
+    hasDevice = AudioDeviceIsOpen();
+    const std::string deviceErrors = audioErrors.Finish();
+    if (!hasDevice) {
+        // What the library said was all about the missing device: one line says it instead.
+        for (const char* file : kSoundFiles) {
+            sf::InputSoundFile decoder;
+            (void)decoder.openFromFile(file);  // a damaged file names itself
+        }
         std::cerr << "No audio output device: the game runs without sound." << std::endl;
+        return;
     }
+    sf::err() << deviceErrors;
+    // A file that fails to load is named by the media library and stays a silent sound.
+    (void)musicBuffer.loadFromFile(kMusicFile);
+    (void)fanfareBuffer.loadFromFile(kFanfareFile);
+    (void)ohnoBuffer.loadFromFile(kOhnoFile);
+    (void)coinBuffer.loadFromFile(kCoinFile);
+    SetLooping(music, true);
+    SetLooping(fanfare, false);
+    SetLooping(ohno, false);
+    SetLooping(coin, false);
 }
 
 SoundCues::~SoundCues() {
@@ -87,7 +80,7 @@ void SoundCues::StartMusic() {
 }
 
 bool SoundCues::MusicIsPlaying() const {
-    return hasDevice && music.getStatus() == sf::Sound::Playing;
+    return hasDevice && music.getStatus() == sf::Sound::Status::Playing;
 }
 
 void SoundCues::StopMusic() {

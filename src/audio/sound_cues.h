@@ -25,8 +25,10 @@ struct ErrorCapture {
 // The music and the three effects, decoded whole at start-up.
 //
 // Without an audio output device the media library reports an error for every call on a sound,
-// several a frame. The cues notice at start-up that the device is missing, say so once and then
-// stay silent: no call reaches a sound until the game ends.
+// several a frame, and tries the device again for every sound file it loads. The cues notice at
+// start-up that the device is missing, say so once and then stay silent: no file is loaded into
+// a buffer (each is only checked, so a damaged one is still named) and no call reaches a sound
+// until the game ends.
 struct SoundCues {
     ErrorCapture audioErrors;  // first member: in place before any buffer or sound exists
     sf::SoundBuffer musicBuffer;

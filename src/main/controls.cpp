@@ -12,21 +12,24 @@ bool DebounceOver(const GameState& game) { return game.inputClock.Seconds() > kD
 
 FrameKeys HeardKeys(FrameIo& io) { return io.hasFocus() ? io.readKeys() : FrameKeys{}; }
 
-FrameKeys ReadKeyboard() {
-    using sf::Keyboard;
-    auto held = [](Keyboard::Key key) { return Keyboard::isKeyPressed(key); };
+FrameKeys ReadKeyboard(const KeyQuestion& held) {
+    using Key = sf::Keyboard::Key;
+    const auto meaning = [&held](Key key) { return held(key, KeyLookup::ByMeaning); };
+    const auto letter = [&held](Key key) { return held(key, kLetterLookup); };
     FrameKeys keys;
-    keys.restart = held(Keyboard::R);
-    keys.sound = held(Keyboard::M);
-    keys.pause = held(Keyboard::Escape);
-    keys.up = held(Keyboard::Up) || held(Keyboard::W);
-    keys.down = held(Keyboard::Down) || held(Keyboard::S);
-    keys.left = held(Keyboard::Left) || held(Keyboard::A);
-    keys.right = held(Keyboard::Right) || held(Keyboard::D);
-    keys.start = held(Keyboard::Num1) || held(Keyboard::Numpad1);
-    keys.readme = held(Keyboard::Num2) || held(Keyboard::Numpad2);
+    keys.restart = letter(Key::R);
+    keys.sound = letter(Key::M);
+    keys.pause = meaning(Key::Escape);
+    keys.up = meaning(Key::Up) || letter(Key::W);
+    keys.down = meaning(Key::Down) || letter(Key::S);
+    keys.left = meaning(Key::Left) || letter(Key::A);
+    keys.right = meaning(Key::Right) || letter(Key::D);
+    keys.start = meaning(Key::Num1) || meaning(Key::Numpad1);
+    keys.readme = meaning(Key::Num2) || meaning(Key::Numpad2);
     return keys;
 }
+
+FrameKeys ReadKeyboard() { return ReadKeyboard(KeyIsHeld); }
 
 bool LevelIsDue(const GameState& game, const FrameKeys& keys) {
     constexpr float kVictoryPauseSeconds = 5;

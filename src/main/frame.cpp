@@ -5,9 +5,8 @@
 namespace {
 
 void TakeWindowEvents(GameState& game, FrameIo& io) {
-    sf::Event event;
-    while (io.pollEvent(event)) {
-        if (event.type == sf::Event::Closed) game.quit = true;
+    while (const std::optional<sf::Event> event = io.nextEvent()) {
+        if (IsCloseRequest(*event)) game.quit = true;
     }
 }
 
@@ -40,8 +39,8 @@ void MoveActors(GameState& game) {
 }
 
 void DrawWorldAndActors(GameState& game, sf::RenderTarget& target) {
-    game.deathText.setPosition(kMessageX, kMessageY);
-    game.winText.setPosition(kMessageX, kMessageY);
+    game.deathText.setPosition({kMessageX, kMessageY});
+    game.winText.setPosition({kMessageX, kMessageY});
     game.world.Draw(target);
     game.heart.Draw(target);
     for (int i = 0; i < game.enemyCount; ++i)
@@ -122,9 +121,9 @@ long RunGame(GameState& game, FrameIo& io) {
 
 FrameIo WindowIo(sf::RenderWindow& window) {
     FrameIo io;
-    io.readKeys = ReadKeyboard;
+    io.readKeys = [] { return ReadKeyboard(); };
     io.hasFocus = [&window] { return window.hasFocus(); };
-    io.pollEvent = [&window](sf::Event& event) { return window.pollEvent(event); };
+    io.nextEvent = [&window] { return NextEvent(window); };
     io.target = &window;
     io.present = [&window] { window.display(); };
     return io;

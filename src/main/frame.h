@@ -3,11 +3,15 @@
 #include <SFML/Graphics/RenderTarget.hpp>
 #include <SFML/Window/Event.hpp>
 #include <functional>
+#include <optional>
 
 #include "main/game_state.h"
+#include "world/sfml_compat.h"
 
-// The keys the game listens to, as held at the start of one frame. Letters are physical keys:
-// Shift and Caps Lock make no difference.
+// The keys the game listens to, as held at the start of one frame. Shift and Caps Lock make no
+// difference. Where the media library can tell (2.6 on), W A S D, M and R are read by where
+// they sit, so they steer from the same place on any keyboard layout; with 2.5 they are read
+// by the letter the layout gives them. Arrows, Escape, 1 and 2 are read by what they mean.
 struct FrameKeys {
     bool restart = false;  // R
     bool sound = false;    // M
@@ -25,13 +29,17 @@ struct FrameKeys {
 struct FrameIo {
     std::function<FrameKeys()> readKeys;
     std::function<bool()> hasFocus;
-    std::function<bool(sf::Event&)> pollEvent;
+    std::function<std::optional<sf::Event>()> nextEvent;
     sf::RenderTarget* target = nullptr;
     std::function<void()> present;
 };
 
 // The real window and keyboard.
 FrameIo WindowIo(sf::RenderWindow& window);
+// Reads the keys through `held`, which answers whether a key is down when asked for by what it
+// means or by where it sits.
+using KeyQuestion = std::function<bool(sf::Keyboard::Key, KeyLookup)>;
+FrameKeys ReadKeyboard(const KeyQuestion& held);
 FrameKeys ReadKeyboard();
 // The keys this frame hears. The keyboard is read whole, whichever program it types into, so
 // while the window does not have the focus the game hears nothing: typing in another program

@@ -5,6 +5,7 @@
 #include "ui/messages.h"
 #include "ui/text_layout.h"
 #include "world/random_draw.h"
+#include "world/sfml_compat.h"
 
 namespace {
 
@@ -26,16 +27,24 @@ std::array<Slot, N> MakeSlots(const sf::Texture& sheet) {
 
 GameState::GameState(const StartOptions& options)
     : time(options.scriptedTime),
+      titleSprite(titleImage),
+      readme(mainFont),
+      hud(mainFont, sheet),
       inputClock(time),
+      deathText(MakeText(kDeathMessage, mainFont, kMessageTextSize)),
+      winText(MakeText(kWinMessage, mainFont, kMessageTextSize)),
+      titleText(MakeText(kTitleText, mainFont, kTitleTextSize)),
       player(sheet, time),
       enemies(MakeSlots<Enemy, kEnemySlots>(sheet)),
       coins(MakeSlots<Coin, kCoinSlots>(sheet)),
       heart(sheet) {
     // 1. The sounds are decoded by now; the title picture.
-    titleImage.loadFromFile(kTitleImageFile);
+    // A file that fails to load is named by the media library, and the game runs on without
+    // it: a blank picture, text or sound.
+    (void)titleImage.loadFromFile(kTitleImageFile);
     titleSprite.setTexture(titleImage, true);
     // 2. The readme (its font is loaded in step 5, before anything is drawn) and the HUD.
-    readme.Load(kReadmeFile, mainFont);
+    readme.Load(kReadmeFile);
     // 3. One seed for the whole run.
     SeedRandom(options.seed);
     // 4.
@@ -43,20 +52,17 @@ GameState::GameState(const StartOptions& options)
     quit = false;
     soundOn = true;
     // 5. The font and the three texts.
-    mainFont.loadFromFile(kFontFile);
-    deathText = sf::Text(kDeathMessage, mainFont, kMessageTextSize);
-    winText = sf::Text(kWinMessage, mainFont, kMessageTextSize);
-    titleText = sf::Text(kTitleText, mainFont, kTitleTextSize);
-    titleText.setPosition(0, 0);
+    (void)OpenFont(mainFont, kFontFile);
+    titleText.setPosition({0, 0});
     for (sf::Text* text : {&deathText, &winText, &titleText, &readme.text}) {
-        UseOneSizeLineStep(*text);
+        UseOneSizeLineStep(*text, mainFont);
     }
     // 6.
     biome = 0;
     // 7. The first world.
     world.Generate();
     // 8. The actors. The first world has no enemies.
-    sheet.loadFromFile(kSpriteSheetFile);
+    (void)sheet.loadFromFile(kSpriteSheetFile);
     sheet.setSmooth(false);
     for (int i = 0; i < kCoinsPerWorld; ++i) {
         coins[i].Place(world);
@@ -70,7 +76,7 @@ GameState::GameState(const StartOptions& options)
         ShowHeartIcon(window, sheet);
     }
     // 10. The HUD.
-    hud.Init(mainFont, sheet);
+    hud.Init();
     hud.coins = 0;
     hud.SetBiome(biome);
     // 11. Music from the first frame on.
@@ -80,16 +86,15 @@ GameState::GameState(const StartOptions& options)
 sf::Image HeartIcon(const sf::Texture& sheet) {
     constexpr unsigned kScale = 2;
     const sf::Image picture = sheet.copyToImage();
-    const sf::IntRect cell = CellRect(kHeartCell);
-    sf::Image icon;
-    if (picture.getSize().x < static_cast<unsigned>(cell.left + cell.width) ||
-        picture.getSize().y < static_cast<unsigned>(cell.top + cell.height)) {
-        return icon;
+    const sf::Vector2u corner(RectPosition(CellRect(kHeartCell)));
+    const sf::Vector2u size(RectSize(CellRect(kHeartCell)));
+    if (picture.getSize().x < corner.x + size.x || picture.getSize().y < corner.y + size.y) {
+        return sf::Image();
     }
-    icon.create(cell.width * kScale, cell.height * kScale);
+    sf::Image icon = BlankImage(size.x * kScale, size.y * kScale);
     for (unsigned y = 0; y < icon.getSize().y; ++y) {
         for (unsigned x = 0; x < icon.getSize().x; ++x) {
-            icon.setPixel(x, y, picture.getPixel(cell.left + x / kScale, cell.top + y / kScale));
+            SetPixelAt(icon, x, y, PixelAt(picture, corner.x + x / kScale, corner.y + y / kScale));
         }
     }
     return icon;
@@ -98,13 +103,15 @@ sf::Image HeartIcon(const sf::Texture& sheet) {
 void ShowHeartIcon(sf::RenderWindow& window, const sf::Texture& sheet) {
     const sf::Image icon = HeartIcon(sheet);
     if (icon.getSize().x == 0) return;
-    window.setIcon(icon.getSize().x, icon.getSize().y, icon.getPixelsPtr());
+    SetWindowIcon(window, icon);
 }
 
 void OpenWindow(sf::RenderWindow& window) {
-    const sf::Uint32 resizeAndClose = sf::Style::Resize | sf::Style::Close;  // 6
-    window.create(sf::VideoMode(kWindowWidth, kWindowHeight, 32), kWindowTitle, resizeAndClose,
-                  sf::ContextSettings(24, 8, 0));
+    const std::uint32_t resizeAndClose = sf::Style::Resize | sf::Style::Close;  // 6
+    sf::ContextSettings settings;
+    settings.depthBits = 24;
+    settings.stencilBits = 8;
+    CreateRenderWindow(window, kWindowWidth, kWindowHeight, kWindowTitle, resizeAndClose, settings);
     window.setPosition(kWindowPosition);
     window.setFramerateLimit(kFrameRate);
 }

@@ -37,6 +37,7 @@ struct GameState {
     sf::Texture titleImage;
     sf::Sprite titleSprite;
     sf::Font mainFont;  // one copy of the font serves the HUD, the readme and the messages
+    sf::Texture sheet;  // the sprite sheet, loaded once and shared by every actor and the HUD
     Readme readme;
     Hud hud;
     bool quit = false;
@@ -50,7 +51,6 @@ struct GameState {
     int biome = 0;
     int enemyCount = 0;  // enemy slots taking part in this level
     World world;
-    sf::Texture sheet;  // the sprite sheet, loaded once and shared by every actor and the HUD
     Player player;
     std::array<Enemy, kEnemySlots> enemies;
     std::array<Coin, kCoinSlots> coins;

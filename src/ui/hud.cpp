@@ -1,7 +1,9 @@
 #include "ui/hud.h"
 
 #include <string>
+#include <utility>
 
+#include "world/sfml_compat.h"
 #include "world/sprite_sheet.h"
 
 namespace {
@@ -13,20 +15,28 @@ constexpr float kHeartRowY = 16;
 const sf::Vector2f kCoinIconPosition{0, 32};
 const sf::Vector2f kCoinTextPosition{16, 32};
 
+template <std::size_t... I>
+std::array<sf::Sprite, sizeof...(I)> MakeIcons(const sf::Texture& sheet, std::index_sequence<I...>) {
+    return {{((void)I, sf::Sprite(sheet))...}};
+}
+
 }  // namespace
 
-void Hud::Init(const sf::Font& font, const sf::Texture& sheet) {
+Hud::Hud(const sf::Font& font, const sf::Texture& sheet)
+    : coinText(MakeText("", font, kHudTextSize)),
+      biomeName(MakeText("Undefined", font, kHudTextSize)),
+      heartIcons(MakeIcons(sheet, std::make_index_sequence<kBiomeCount>())),
+      coinIcon(sheet) {}
+
+void Hud::Init() {
     ClearHearts();
-    coinText = sf::Text("", font, kHudTextSize);
-    biomeName = sf::Text("Undefined", font, kHudTextSize);
-    biomeName.setPosition(0, 0);
+    biomeName.setString("Undefined");
+    biomeName.setPosition({0, 0});
     for (int i = 0; i < kBiomeCount; ++i) {
-        heartIcons[i].setTexture(sheet);
         heartIcons[i].setTextureRect(
             CellRect({i % kIconsPerRow, kFirstIconRow + i / kIconsPerRow}));
-        heartIcons[i].setPosition(static_cast<float>(kCellSize * i), kHeartRowY);
+        heartIcons[i].setPosition({static_cast<float>(kCellSize * i), kHeartRowY});
     }
-    coinIcon.setTexture(sheet);
     coinIcon.setTextureRect(CellRect(kCoinCell));
     coinIcon.setPosition(kCoinIconPosition);
 }

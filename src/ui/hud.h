@@ -5,6 +5,7 @@
 #include <SFML/Graphics/Sprite.hpp>
 #include <SFML/Graphics/Text.hpp>
 #include <SFML/Graphics/Texture.hpp>
+#include <array>
 #include <cstdint>
 
 #include "world/world.h"
@@ -17,10 +18,12 @@ struct Hud {
     std::int32_t coins = 0;
     sf::Text coinText;
     sf::Text biomeName;
-    sf::Sprite heartIcons[kBiomeCount];
+    std::array<sf::Sprite, kBiomeCount> heartIcons;
     sf::Sprite coinIcon;
 
-    void Init(const sf::Font& font, const sf::Texture& sheet);
+    // Ties the texts to the font and the icons to the sheet; either may still be loading.
+    Hud(const sf::Font& font, const sf::Texture& sheet);
+    void Init();
     void SetBiome(int index);
     bool HasAllHearts() const;
     void ClearHearts();

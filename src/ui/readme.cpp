@@ -6,6 +6,8 @@
 #include <fstream>
 #include <string>
 
+#include "world/sfml_compat.h"
+
 namespace {
 
 constexpr unsigned kReadmeTextSize = 16;
@@ -13,16 +15,18 @@ constexpr float kReadmeStartY = 288;  // just below the window
 
 // Bytes are Latin-1: every byte is its own code point, whatever the locale says.
 sf::String Latin1(const char* text) {
-    std::basic_string<sf::Uint32> codePoints;
+    std::u32string codePoints;
     for (const char* c = text; *c != '\0'; ++c) {
         codePoints.push_back(static_cast<unsigned char>(*c));
     }
-    return sf::String(codePoints);
+    return sf::String::fromUtf32(codePoints.begin(), codePoints.end());
 }
 
 }  // namespace
 
-void Readme::Load(const char* path, const sf::Font& font) {
+Readme::Readme(const sf::Font& font) : text(MakeText("", font, kReadmeTextSize)) {}
+
+void Readme::Load(const char* path) {
     buffer.fill('\0');
     std::ifstream file(path, std::ios::binary);
     // getline stops at the first colon (and swallows it), at the end of the file or when the
@@ -36,8 +40,8 @@ void Readme::Load(const char* path, const sf::Font& font) {
                   << std::endl;
     }
 
-    text = sf::Text(Latin1(buffer.data()), font, kReadmeTextSize);
-    text.setPosition(0, kReadmeStartY);
+    text.setString(Latin1(buffer.data()));
+    text.setPosition({0, kReadmeStartY});
 }
 
-void Readme::Scroll() { text.move(0, -kReadmeScrollPerFrame); }
+void Readme::Scroll() { text.move({0, -kReadmeScrollPerFrame}); }

@@ -15,8 +15,9 @@ struct Readme {
     std::array<char, kReadmeMaxChars + 1> buffer = {};  // always zero-terminated
     sf::Text text;
 
+    explicit Readme(const sf::Font& font);
     // Reads at most kReadmeMaxChars characters and never fails: a missing, unreadable or
     // strange file just gives a shorter (or empty) readme.
-    void Load(const char* path, const sf::Font& font);
+    void Load(const char* path);
     void Scroll();
 };

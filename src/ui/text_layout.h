@@ -6,9 +6,7 @@
 // Makes a line feed in the text start a new line exactly one character size lower, whatever
 // line gap the font itself asks for. The title's eight lines at size 32 only fit the window
 // that way.
-inline void UseOneSizeLineStep(sf::Text& text) {
-    const sf::Font* font = text.getFont();
-    if (!font) return;
-    const float fontStep = font->getLineSpacing(text.getCharacterSize());
+inline void UseOneSizeLineStep(sf::Text& text, const sf::Font& font) {
+    const float fontStep = font.getLineSpacing(text.getCharacterSize());
     if (fontStep > 0) text.setLineSpacing(static_cast<float>(text.getCharacterSize()) / fontStep);
 }

@@ -17,7 +17,7 @@ struct SheetCell {
 };
 
 inline sf::IntRect CellRect(SheetCell cell) {
-    return {cell.column * kCellSize, cell.row * kCellSize, kCellSize, kCellSize};
+    return {{cell.column * kCellSize, cell.row * kCellSize}, {kCellSize, kCellSize}};
 }
 
 inline constexpr SheetCell kCoinCell{0, 0};

@@ -8,9 +8,14 @@ constexpr int kRoomCarves = 30;
 constexpr int kMaxRetries = 100;  // a carve tests at most 101 proposals
 
 // A tile is painted with the wall colour multiplied by itself, so walls come out a darker shade.
-sf::Uint8 Squared(sf::Uint8 channel) {
-    return static_cast<sf::Uint8>((channel * channel + 127) / 255);
+std::uint8_t Squared(std::uint8_t channel) {
+    return static_cast<std::uint8_t>((channel * channel + 127) / 255);
 }
+
+// A tile is two triangles: top-left, top-right, bottom-right and top-left, bottom-right,
+// bottom-left.
+constexpr int kVerticesPerTile = 6;
+constexpr int kTileCorners[kVerticesPerTile][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 0}, {1, 1}, {0, 1}};
 
 bool InMap(int column, int row) {
     return column >= 0 && column < kMapCols && row >= 0 && row < kMapRows;
@@ -18,16 +23,15 @@ bool InMap(int column, int row) {
 
 }  // namespace
 
-World::World() : tileQuads(sf::Quads, kMapCols * kMapRows * 4) {
+World::World()
+    : tileVertices(sf::PrimitiveType::Triangles, kMapCols * kMapRows * kVerticesPerTile) {
     for (int row = 0; row < kMapRows; ++row) {
         for (int column = 0; column < kMapCols; ++column) {
-            const float left = static_cast<float>(column * kTileSize);
-            const float top = static_cast<float>(row * kTileSize);
-            sf::Vertex* quad = &tileQuads[(row * kMapCols + column) * 4];
-            quad[0].position = {left, top};
-            quad[1].position = {left + kTileSize, top};
-            quad[2].position = {left + kTileSize, top + kTileSize};
-            quad[3].position = {left, top + kTileSize};
+            sf::Vertex* tile = &tileVertices[(row * kMapCols + column) * kVerticesPerTile];
+            for (int i = 0; i < kVerticesPerTile; ++i) {
+                tile[i].position = {static_cast<float>((column + kTileCorners[i][0]) * kTileSize),
+                                    static_cast<float>((row + kTileCorners[i][1]) * kTileSize)};
+            }
         }
     }
 }
@@ -166,10 +170,10 @@ void World::Draw(sf::RenderTarget& target) {
         for (int column = 0; column < kMapCols; ++column) {
             sf::Color colour = shade;
             colour.a = tiles[column][row].alpha;
-            sf::Vertex* quad = &tileQuads[(row * kMapCols + column) * 4];
-            for (int corner = 0; corner < 4; ++corner)
-                quad[corner].color = colour;
+            sf::Vertex* tile = &tileVertices[(row * kMapCols + column) * kVerticesPerTile];
+            for (int i = 0; i < kVerticesPerTile; ++i)
+                tile[i].color = colour;
         }
     }
-    target.draw(tileQuads);
+    target.draw(tileVertices);
 }

@@ -48,7 +48,7 @@ struct World {
     float spawnY = 0;
     sf::Color wallColour = sf::Color::Black;
     Room room;                  // after carving: the last rectangle carved
-    sf::VertexArray tileQuads;  // all 576 tiles, drawn in one call
+    sf::VertexArray tileVertices;  // all 576 tiles, two triangles each, drawn in one call
 
     World();
 

@@ -18,8 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::fclose(file);
 
     static sf::Font font;
-    static Readme readme;
-    readme.Load(path.c_str(), font);
+    static Readme readme(font);
+    readme.Load(path.c_str());
     if (readme.buffer.back() != '\0') std::abort();
     const std::size_t shown = std::strlen(readme.buffer.data());
     if (shown > kReadmeMaxChars || std::memchr(readme.buffer.data(), ':', shown)) std::abort();

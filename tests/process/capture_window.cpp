@@ -5,6 +5,9 @@
 // Grabs the window's contents again and again until at least N different colours (default 16)
 // appear, or SECONDS (default 10) pass. Exits 0 after writing OUT.png, 1 when the window stayed
 // blank (the last grab is still written, for a look), 2 on bad arguments or X errors.
+// The media library first: X11 defines macros (Status, None) that its headers use as names.
+#include "world/sfml_compat.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -34,11 +37,11 @@ int Shift(unsigned long mask) {
     return shift;
 }
 
-sf::Uint8 Channel(unsigned long pixel, unsigned long mask) {
+std::uint8_t Channel(unsigned long pixel, unsigned long mask) {
     if (mask == 0) return 0;
     const unsigned long value = (pixel & mask) >> Shift(mask);
     const unsigned long top = mask >> Shift(mask);
-    return static_cast<sf::Uint8>(value * 255 / top);
+    return static_cast<std::uint8_t>(value * 255 / top);
 }
 
 // One grab of the window as an SFML image; empty on failure.
@@ -51,13 +54,11 @@ sf::Image Grab(Display* display, Window window) {
                               static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
     XSync(display, False);
     if (image == nullptr || xFailed) return picture;
-    picture.create(static_cast<unsigned>(image->width), static_cast<unsigned>(image->height));
+    picture = BlankImage(static_cast<unsigned>(image->width), static_cast<unsigned>(image->height));
     for (int y = 0; y < image->height; ++y) {
         for (int x = 0; x < image->width; ++x) {
             const unsigned long pixel = XGetPixel(image, x, y);
-            picture.setPixel(
-                static_cast<unsigned>(x), static_cast<unsigned>(y),
-                sf::Color(Channel(pixel, image->red_mask), Channel(pixel, image->green_mask),
+            SetPixelAt(picture, static_cast<unsigned>(x), static_cast<unsigned>(y), sf::Color(Channel(pixel, image->red_mask), Channel(pixel, image->green_mask),
                           Channel(pixel, image->blue_mask)));
         }
     }
@@ -66,10 +67,10 @@ sf::Image Grab(Display* display, Window window) {
 }
 
 std::size_t DistinctColours(const sf::Image& picture, std::size_t enough) {
-    std::unordered_set<sf::Uint32> colours;
+    std::unordered_set<std::uint32_t> colours;
     for (unsigned y = 0; y < picture.getSize().y; ++y) {
         for (unsigned x = 0; x < picture.getSize().x; ++x) {
-            colours.insert(picture.getPixel(x, y).toInteger());
+            colours.insert(PixelAt(picture, x, y).toInteger());
             if (colours.size() >= enough) return colours.size();
         }
     }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "support/text_map.h"
+#include "world/sfml_compat.h"
 
 PlayHarness::PlayHarness(unsigned seedValue) : seed(seedValue) {
     StartOptions options;
@@ -12,15 +13,15 @@ PlayHarness::PlayHarness(unsigned seedValue) : seed(seedValue) {
     options.openWindow = false;
     options.scriptedTime = true;
     game = std::make_unique<GameState>(options);
-    screen.create(kWindowWidth, kWindowHeight);
+    SizeRenderTexture(screen, kWindowWidth, kWindowHeight);
 
     io.readKeys = [this] { return held; };
     io.hasFocus = [this] { return focused; };
-    io.pollEvent = [this](sf::Event& event) {
-        if (pendingEvents.empty()) return false;
-        event = pendingEvents.front();
+    io.nextEvent = [this]() -> std::optional<sf::Event> {
+        if (pendingEvents.empty()) return std::nullopt;
+        const sf::Event event = pendingEvents.front();
         pendingEvents.erase(pendingEvents.begin());
-        return true;
+        return event;
     };
     io.target = &screen;
     io.present = [this] {
@@ -47,9 +48,7 @@ void PlayHarness::Hold(const FrameKeys& keys, int count) {
 }
 
 void PlayHarness::RequestClose() {
-    sf::Event closed;
-    closed.type = sf::Event::Closed;
-    pendingEvents.push_back(closed);
+    pendingEvents.push_back(CloseRequest());
 }
 
 long PlayHarness::RunUntilClosed() {
@@ -59,7 +58,7 @@ long PlayHarness::RunUntilClosed() {
 }
 
 sf::Color PlayHarness::PixelAt(unsigned x, unsigned y) const {
-    return screen.getTexture().copyToImage().getPixel(x, y);
+    return ::PixelAt(screen.getTexture().copyToImage(), x, y);
 }
 
 std::string PlayHarness::Where() const {

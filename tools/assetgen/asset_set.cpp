@@ -7,6 +7,7 @@
 #include "assetgen/sprite_sheet.hpp"
 #include "assetgen/title_picture.hpp"
 #include "assetgen/tune.hpp"
+#include "world/sfml_compat.h"
 
 namespace assetgen {
 namespace {
@@ -20,9 +21,9 @@ std::filesystem::path temporaryFor(const std::filesystem::path& target) {
     return target.parent_path() / (".new-" + target.filename().string());
 }
 
-bool writeSound(const std::filesystem::path& path, const std::vector<sf::Int16>& samples) {
+bool writeSound(const std::filesystem::path& path, const std::vector<std::int16_t>& samples) {
     sf::OutputSoundFile file;
-    if (!file.openFromFile(path.string(), kSampleRate, 1)) {
+    if (!OpenSoundForWriting(file, path.string(), kSampleRate, 1)) {
         return false;
     }
     file.write(samples.data(), samples.size());
@@ -44,7 +45,7 @@ sf::Image makeTitlePicture(const std::filesystem::path& root, const sf::Image& s
     return paintTitle(parseTitlePlan(readTextFile(path), path), sheet);
 }
 
-std::vector<sf::Int16> makeSound(const std::filesystem::path& root, const std::string& name) {
+std::vector<std::int16_t> makeSound(const std::filesystem::path& root, const std::string& name) {
     const std::string path = sourcePath(root, soundSource(name));
     return synthesize(parseTune(readTextFile(path), path));
 }

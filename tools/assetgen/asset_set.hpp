@@ -24,11 +24,11 @@ std::string soundFile(const std::string& name);    // files/NAME.ogg
 // Each of these reads its sources under `root` and throws SourceError on a bad one.
 sf::Image makeSpriteSheet(const std::filesystem::path& root);
 sf::Image makeTitlePicture(const std::filesystem::path& root, const sf::Image& sheet);
-std::vector<sf::Int16> makeSound(const std::filesystem::path& root, const std::string& name);
+std::vector<std::int16_t> makeSound(const std::filesystem::path& root, const std::string& name);
 
 struct SoundAsset {
     std::string file;
-    std::vector<sf::Int16> samples;
+    std::vector<std::int16_t> samples;
 };
 
 struct GeneratedAssets {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "assetgen/source_error.hpp"
+#include "world/sfml_compat.h"
 
 namespace assetgen {
 namespace {
@@ -55,9 +56,9 @@ void parseColor(const SourceLine& line, const std::string& path,
                           "a palette key is one ASCII character, not '" + key + "'"};
     }
     const auto channel = [&](std::size_t i) {
-        return static_cast<sf::Uint8>(parseChannel(line.words[i], path, line.number));
+        return static_cast<std::uint8_t>(parseChannel(line.words[i], path, line.number));
     };
-    const sf::Uint8 alpha = line.words.size() == 6 ? channel(5) : 255;
+    const std::uint8_t alpha = line.words.size() == 6 ? channel(5) : 255;
     palette[static_cast<unsigned char>(key[0])] =
         sf::Color(channel(2), channel(3), channel(4), alpha);
 }
@@ -98,7 +99,7 @@ sf::Image buildSpriteSheet(std::string_view text, const std::string& path) {
                 throw SourceError{path, line.number, "the sheet size is given twice"};
             }
             layout = parseLayout(line, path);
-            sheet.create(layout->width, layout->height, sf::Color::Transparent);
+            sheet = BlankImage(layout->width, layout->height, sf::Color::Transparent);
             drawn.assign(static_cast<std::size_t>(layout->columns() * layout->rows()), false);
             continue;
         }
@@ -136,8 +137,7 @@ sf::Image buildSpriteSheet(std::string_view text, const std::string& path) {
                             path, row.number,
                             std::string("unknown palette character '") + row.raw[x] + "'"};
                     }
-                    sheet.setPixel(cell.first * layout->cell + x, cell.second * layout->cell + y,
-                                   *palette[key]);
+                    SetPixelAt(sheet, cell.first * layout->cell + x, cell.second * layout->cell + y, *palette[key]);
                 }
             }
             drawn[cellIndex(cell)] = true;
@@ -158,9 +158,7 @@ sf::Image buildSpriteSheet(std::string_view text, const std::string& path) {
             const int size = layout->cell;
             for (int y = 0; y < size; ++y) {
                 for (int x = 0; x < size; ++x) {
-                    sheet.setPixel(target.first * size + x, target.second * size + y,
-                                   sheet.getPixel(source.first * size + size - 1 - x,
-                                                  source.second * size + y));
+                    SetPixelAt(sheet, target.first * size + x, target.second * size + y, PixelAt(sheet, source.first * size + size - 1 - x, source.second * size + y));
                 }
             }
             drawn[cellIndex(target)] = true;
@@ -190,20 +188,19 @@ sf::Image enlargeOnChecker(const sf::Image& sheet, unsigned factor) {
     const sf::Color dark(38, 36, 48);
     const sf::Color light(52, 50, 64);
     const sf::Vector2u size = sheet.getSize();
-    sf::Image big;
-    big.create(size.x * factor, size.y * factor);
+    sf::Image big = BlankImage(size.x * factor, size.y * factor);
     for (unsigned y = 0; y < size.y; ++y) {
         for (unsigned x = 0; x < size.x; ++x) {
             const sf::Color back = ((x + y) % 2 == 0) ? dark : light;
-            const sf::Color front = sheet.getPixel(x, y);
-            const auto mix = [&](sf::Uint8 over, sf::Uint8 under) {
-                return static_cast<sf::Uint8>((over * front.a + under * (255 - front.a) + 127) /
+            const sf::Color front = PixelAt(sheet, x, y);
+            const auto mix = [&](std::uint8_t over, std::uint8_t under) {
+                return static_cast<std::uint8_t>((over * front.a + under * (255 - front.a) + 127) /
                                               255);
             };
             const sf::Color shown(mix(front.r, back.r), mix(front.g, back.g), mix(front.b, back.b));
             for (unsigned dy = 0; dy < factor; ++dy) {
                 for (unsigned dx = 0; dx < factor; ++dx) {
-                    big.setPixel(x * factor + dx, y * factor + dy, shown);
+                    SetPixelAt(big, x * factor + dx, y * factor + dy, shown);
                 }
             }
         }

@@ -6,6 +6,7 @@
 
 #include "assetgen/random.hpp"
 #include "assetgen/source_error.hpp"
+#include "world/sfml_compat.h"
 
 namespace assetgen {
 namespace {
@@ -33,14 +34,14 @@ sf::Color parseNamedColor(const SourceLine& line, const std::string& path, std::
         kTitleColorNames.end()) {
         throw SourceError{path, line.number, "the painter has no colour called '" + name + "'"};
     }
-    std::array<sf::Uint8, 3> rgb{};
+    std::array<std::uint8_t, 3> rgb{};
     for (std::size_t i = 0; i < 3; ++i) {
         const int value = parseInt(line.words[i + 2], path, line.number, "colour channel");
         if (value < 0 || value > 255) {
             throw SourceError{path, line.number,
                               "colour channel " + line.words[i + 2] + " is outside 0..255"};
         }
-        rgb[i] = static_cast<sf::Uint8>(value);
+        rgb[i] = static_cast<std::uint8_t>(value);
     }
     return sf::Color(rgb[0], rgb[1], rgb[2]);
 }
@@ -56,8 +57,8 @@ double bayer(int x, int y) {
 
 sf::Color mix(sf::Color a, sf::Color b, double t) {
     t = std::clamp(t, 0.0, 1.0);
-    const auto channel = [t](sf::Uint8 from, sf::Uint8 to) {
-        return static_cast<sf::Uint8>(std::lround(from + (to - from) * t));
+    const auto channel = [t](std::uint8_t from, std::uint8_t to) {
+        return static_cast<std::uint8_t>(std::lround(from + (to - from) * t));
     };
     return sf::Color(channel(a.r, b.r), channel(a.g, b.g), channel(a.b, b.b));
 }
@@ -389,8 +390,7 @@ struct Painter {
         constexpr int kCell = 16;
         for (int y = 0; y < kCell; ++y) {
             for (int x = 0; x < kCell; ++x) {
-                const sf::Color src = sheet.getPixel(static_cast<unsigned>(s.column * kCell + x),
-                                                     static_cast<unsigned>(s.row * kCell + y));
+                const sf::Color src = PixelAt(sheet, static_cast<unsigned>(s.column * kCell + x), static_cast<unsigned>(s.row * kCell + y));
                 if (src.a == 0 || !canvas.inside(s.x + x, s.y + y)) {
                     continue;
                 }
@@ -494,12 +494,10 @@ sf::Image paintTitle(const TitlePlan& plan, const sf::Image& sheet) {
     }
 
     sf::Image picture;
-    picture.create(static_cast<unsigned>(plan.width), static_cast<unsigned>(plan.height));
+    picture = BlankImage(static_cast<unsigned>(plan.width), static_cast<unsigned>(plan.height));
     for (int y = 0; y < plan.height; ++y) {
         for (int x = 0; x < plan.width; ++x) {
-            picture.setPixel(
-                static_cast<unsigned>(x), static_cast<unsigned>(y),
-                painter.canvas.pixels[painter.canvas.at(x / plan.scale, y / plan.scale)]);
+            SetPixelAt(picture, static_cast<unsigned>(x), static_cast<unsigned>(y), painter.canvas.pixels[painter.canvas.at(x / plan.scale, y / plan.scale)]);
         }
     }
     return picture;

@@ -384,7 +384,7 @@ Tune parseTune(std::string_view text, const std::string& path) {
     return tune;
 }
 
-std::vector<sf::Int16> synthesize(const Tune& tune) {
+std::vector<std::int16_t> synthesize(const Tune& tune) {
     const std::size_t length = static_cast<std::size_t>(std::llround(tune.seconds() * kSampleRate));
     const std::size_t tail = longestTail(tune);
     std::vector<double> mix(length + tail, 0.0);
@@ -432,10 +432,10 @@ std::vector<sf::Int16> synthesize(const Tune& tune) {
     if (peak * gain > kPeakLimit) {
         gain = kPeakLimit / peak;
     }
-    std::vector<sf::Int16> samples(length);
+    std::vector<std::int16_t> samples(length);
     for (std::size_t i = 0; i < length; ++i) {
         const double scaled = std::clamp(body[i] * gain, -1.0, 1.0) * 32767.0;
-        samples[i] = static_cast<sf::Int16>(std::lround(scaled));
+        samples[i] = static_cast<std::int16_t>(std::lround(scaled));
     }
     return samples;
 }

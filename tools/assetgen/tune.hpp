@@ -72,6 +72,6 @@ constexpr double kPeakLimit = 0.80;
 Tune parseTune(std::string_view text, const std::string& path);
 
 // Mono samples at kSampleRate, exactly tune.seconds() long.
-std::vector<sf::Int16> synthesize(const Tune& tune);
+std::vector<std::int16_t> synthesize(const Tune& tune);
 
 }  // namespace assetgen

@@ -1,0 +1,221 @@
+#pragma once
+
+// The media library comes as 2.5 (Debian 12), 2.6 (Debian 13) and 3 (Debian unstable). Where
+// their interfaces part, the game goes through one of the small helpers below; everywhere else
+// it uses the forms that every version shares. Nothing here knows about the game.
+
+#include <SFML/Audio/InputSoundFile.hpp>
+#include <SFML/Audio/OutputSoundFile.hpp>
+#include <SFML/Audio/Sound.hpp>
+#include <SFML/Config.hpp>
+#include <SFML/Graphics/Font.hpp>
+#include <SFML/Graphics/Image.hpp>
+#include <SFML/Graphics/Rect.hpp>
+#include <SFML/Graphics/RenderTexture.hpp>
+#include <SFML/Graphics/RenderWindow.hpp>
+#include <SFML/Graphics/Text.hpp>
+#include <SFML/Window/Event.hpp>
+#include <SFML/Window/Keyboard.hpp>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#if SFML_VERSION_MAJOR >= 3
+#include <SFML/Audio/PlaybackDevice.hpp>
+#include <SFML/Audio/SoundChannel.hpp>
+#else
+#include <AL/alc.h>
+#endif
+
+// ---- Window events
+
+inline std::optional<sf::Event> NextEvent(sf::Window& window) {
+#if SFML_VERSION_MAJOR >= 3
+    return window.pollEvent();
+#else
+    sf::Event event;
+    if (window.pollEvent(event)) return event;
+    return std::nullopt;
+#endif
+}
+
+inline bool IsCloseRequest(const sf::Event& event) {
+#if SFML_VERSION_MAJOR >= 3
+    return event.is<sf::Event::Closed>();
+#else
+    return event.type == sf::Event::Closed;
+#endif
+}
+
+inline sf::Event CloseRequest() {
+#if SFML_VERSION_MAJOR >= 3
+    return sf::Event(sf::Event::Closed{});
+#else
+    sf::Event event;
+    event.type = sf::Event::Closed;
+    return event;
+#endif
+}
+
+// ---- Keyboard
+
+// A key is asked for by what it means in the current layout, or by where it sits: the key at
+// that letter's place on a US keyboard, whatever the layout prints on it. The library can tell
+// places apart from 2.6 on.
+enum class KeyLookup { ByMeaning, ByPosition };
+
+inline constexpr bool kKeysByPosition =
+    SFML_VERSION_MAJOR >= 3 || (SFML_VERSION_MAJOR == 2 && SFML_VERSION_MINOR >= 6);
+
+// How letter keys are asked for with this version of the library.
+inline constexpr KeyLookup kLetterLookup =
+    kKeysByPosition ? KeyLookup::ByPosition : KeyLookup::ByMeaning;
+
+inline bool KeyIsHeld(sf::Keyboard::Key key, KeyLookup lookup) {
+#if SFML_VERSION_MAJOR >= 3 || SFML_VERSION_MINOR >= 6
+    const bool letter = key >= sf::Keyboard::Key::A && key <= sf::Keyboard::Key::Z;
+    if (lookup == KeyLookup::ByPosition && letter) {
+        // The letters run A to Z in both lists, keys and places alike.
+        const int offset = static_cast<int>(key) - static_cast<int>(sf::Keyboard::Key::A);
+        const int place = static_cast<int>(sf::Keyboard::Scan::A) + offset;
+        return sf::Keyboard::isKeyPressed(static_cast<sf::Keyboard::Scancode>(place));
+    }
+#else
+    (void)lookup;
+#endif
+    return sf::Keyboard::isKeyPressed(key);
+}
+
+// ---- Rectangles
+
+template <typename T>
+sf::Vector2<T> RectPosition(const sf::Rect<T>& rect) {
+#if SFML_VERSION_MAJOR >= 3
+    return rect.position;
+#else
+    return {rect.left, rect.top};
+#endif
+}
+
+template <typename T>
+sf::Vector2<T> RectSize(const sf::Rect<T>& rect) {
+#if SFML_VERSION_MAJOR >= 3
+    return rect.size;
+#else
+    return {rect.width, rect.height};
+#endif
+}
+
+// ---- Texts and fonts
+
+inline sf::Text MakeText(const sf::String& string, const sf::Font& font, unsigned size) {
+#if SFML_VERSION_MAJOR >= 3
+    return sf::Text(font, string, size);
+#else
+    return sf::Text(string, font, size);
+#endif
+}
+
+inline bool OpenFont(sf::Font& font, const std::string& path) {
+#if SFML_VERSION_MAJOR >= 3
+    return font.openFromFile(path);
+#else
+    return font.loadFromFile(path);
+#endif
+}
+
+// ---- Images and targets
+
+inline sf::Image BlankImage(unsigned width, unsigned height, sf::Color colour = sf::Color::Black) {
+#if SFML_VERSION_MAJOR >= 3
+    return sf::Image({width, height}, colour);
+#else
+    sf::Image image;
+    image.create(width, height, colour);
+    return image;
+#endif
+}
+
+inline sf::Color PixelAt(const sf::Image& image, unsigned x, unsigned y) {
+#if SFML_VERSION_MAJOR >= 3
+    return image.getPixel({x, y});
+#else
+    return image.getPixel(x, y);
+#endif
+}
+
+inline void SetPixelAt(sf::Image& image, unsigned x, unsigned y, sf::Color colour) {
+#if SFML_VERSION_MAJOR >= 3
+    image.setPixel({x, y}, colour);
+#else
+    image.setPixel(x, y, colour);
+#endif
+}
+
+inline bool SizeRenderTexture(sf::RenderTexture& target, unsigned width, unsigned height) {
+#if SFML_VERSION_MAJOR >= 3
+    return target.resize({width, height});
+#else
+    return target.create(width, height);
+#endif
+}
+
+inline void CreateRenderWindow(sf::RenderWindow& window, unsigned width, unsigned height,
+                               const sf::String& title, std::uint32_t style,
+                               const sf::ContextSettings& settings) {
+#if SFML_VERSION_MAJOR >= 3
+    window.create(sf::VideoMode({width, height}, 32), title, style, sf::State::Windowed, settings);
+#else
+    window.create(sf::VideoMode(width, height, 32), title, style, settings);
+#endif
+}
+
+inline void SetWindowIcon(sf::Window& window, const sf::Image& icon) {
+#if SFML_VERSION_MAJOR >= 3
+    window.setIcon(icon);
+#else
+    window.setIcon(icon.getSize().x, icon.getSize().y, icon.getPixelsPtr());
+#endif
+}
+
+// ---- Sound
+
+inline void SetLooping(sf::Sound& sound, bool looping) {
+#if SFML_VERSION_MAJOR >= 3
+    sound.setLooping(looping);
+#else
+    sound.setLoop(looping);
+#endif
+}
+
+inline bool IsLooping(const sf::Sound& sound) {
+#if SFML_VERSION_MAJOR >= 3
+    return sound.isLooping();
+#else
+    return sound.getLoop();
+#endif
+}
+
+// Whether the library holds an open audio output. Ask once a sound exists: that is when the
+// library has tried to open one. Decided by what the library holds, never by the wording of
+// its messages, which differs between versions.
+inline bool AudioDeviceIsOpen() {
+#if SFML_VERSION_MAJOR >= 3
+    return sf::PlaybackDevice::getDevice().has_value();
+#else
+    // Version 2 opens the device through OpenAL and makes its context current when it can.
+    return alcGetCurrentContext() != nullptr;
+#endif
+}
+
+// Opens a sound file for writing 16-bit samples, in mono or stereo.
+inline bool OpenSoundForWriting(sf::OutputSoundFile& file, const std::string& path,
+                                unsigned sampleRate, unsigned channelCount) {
+#if SFML_VERSION_MAJOR >= 3
+    if (channelCount == 1) return file.openFromFile(path, sampleRate, 1, {sf::SoundChannel::Mono});
+    return file.openFromFile(path, sampleRate, channelCount,
+                             {sf::SoundChannel::FrontLeft, sf::SoundChannel::FrontRight});
+#else
+    return file.openFromFile(path, sampleRate, channelCount);
+#endif
+}
