@@ -7,6 +7,7 @@
 #include <SFML/Graphics/Image.hpp>
 #include <cstdlib>
 #include <iostream>
+
 #include "world/sfml_compat.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include <SFML/Graphics/Text.hpp>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -65,7 +66,8 @@ TEST(SpriteSheet, EveryCellIsDrawnOnATransparentSheet) {
             int visible = 0;
             for (unsigned y = 0; y < kCell; ++y) {
                 for (unsigned x = 0; x < kCell; ++x) {
-                    const std::uint8_t alpha = PixelAt(sheet, column * kCell + x, row * kCell + y).a;
+                    const std::uint8_t alpha =
+                        PixelAt(sheet, column * kCell + x, row * kCell + y).a;
                     visible += alpha > 0 ? 1 : 0;
                     anyTransparent = anyTransparent || alpha == 0;
                 }
@@ -158,7 +160,8 @@ TEST(Font, LoadsAndDrawsLowercaseAndPunctuation) {
     ASSERT_TRUE(OpenFont(font, "files/digi.ttf"));
     for (const char c : std::string("agyz.,!?-'()AZ09")) {
         SCOPED_TRACE(std::string(1, c));
-        const sf::Glyph& glyph = font.getGlyph(static_cast<char32_t>(static_cast<unsigned char>(c)), kReadmeTextSize, false);
+        const sf::Glyph& glyph = font.getGlyph(static_cast<char32_t>(static_cast<unsigned char>(c)),
+                                               kReadmeTextSize, false);
         EXPECT_GT(RectSize(glyph.bounds).x, 0.0f);
         EXPECT_GT(glyph.advance, 0.0f);
     }
@@ -184,7 +187,8 @@ TEST(Readme, IsPlainAsciiWithoutColonsAndFitsTheWindow) {
     for (std::string line; std::getline(lines, line);) {
         ++number;
         const sf::Text shown = MakeText(line, font, kReadmeTextSize);
-        EXPECT_LT(RectPosition(shown.getLocalBounds()).x + RectSize(shown.getLocalBounds()).x, kWindowWidth)
+        EXPECT_LT(RectPosition(shown.getLocalBounds()).x + RectSize(shown.getLocalBounds()).x,
+                  kWindowWidth)
             << "line " << number << " is too wide: " << line;
     }
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <SFML/Config.hpp>
 #include <functional>
+#include <string>
 
 #include "support/play_harness.h"
 
@@ -98,6 +100,67 @@ TEST(Focus, AnUnfocusedWindowHearsNoKeys) {
     play.focused = true;
     play.Hold(Keys({&FrameKeys::up}), 1);
     EXPECT_EQ(game.player.y, 126);
+}
+
+// Which key sets which of the frame's keys, and whether it is a letter: letters are asked for by
+// where they sit when the media library can tell (2.6 on), by their letter with 2.5; the rest
+// always by what they mean.
+struct KeyRule {
+    sf::Keyboard::Key key;
+    bool letter;
+    bool FrameKeys::*heard;
+};
+
+using Key = sf::Keyboard::Key;
+const KeyRule kKeyRules[] = {
+    {Key::R, true, &FrameKeys::restart},
+    {Key::M, true, &FrameKeys::sound},
+    {Key::Escape, false, &FrameKeys::pause},
+    {Key::Up, false, &FrameKeys::up},
+    {Key::W, true, &FrameKeys::up},
+    {Key::Down, false, &FrameKeys::down},
+    {Key::S, true, &FrameKeys::down},
+    {Key::Left, false, &FrameKeys::left},
+    {Key::A, true, &FrameKeys::left},
+    {Key::Right, false, &FrameKeys::right},
+    {Key::D, true, &FrameKeys::right},
+    {Key::Num1, false, &FrameKeys::start},
+    {Key::Numpad1, false, &FrameKeys::start},
+    {Key::Num2, false, &FrameKeys::readme},
+    {Key::Numpad2, false, &FrameKeys::readme},
+};
+
+bool FrameKeys::*const kEveryFrameKey[] = {
+    &FrameKeys::restart, &FrameKeys::sound, &FrameKeys::pause, &FrameKeys::up,     &FrameKeys::down,
+    &FrameKeys::left,    &FrameKeys::right, &FrameKeys::start, &FrameKeys::readme,
+};
+
+// The frame keys that are down, as a string of ones and zeros in the order above.
+std::string HeardKeysOf(const FrameKeys& keys) {
+    std::string heard;
+    for (bool FrameKeys::*key : kEveryFrameKey)
+        heard += keys.*key ? '1' : '0';
+    return heard;
+}
+
+TEST(KeyboardReading, EachKeyIsAskedForInItsOwnWayAndSetsOnlyItsOwnFrameKey) {
+    constexpr bool kLibraryKnowsPlaces =
+        SFML_VERSION_MAJOR >= 3 || (SFML_VERSION_MAJOR == 2 && SFML_VERSION_MINOR >= 6);
+    const KeyLookup letters = kLibraryKnowsPlaces ? KeyLookup::ByPosition : KeyLookup::ByMeaning;
+    for (const KeyRule& rule : kKeyRules) {
+        const KeyLookup right = rule.letter ? letters : KeyLookup::ByMeaning;
+        const KeyLookup wrong =
+            right == KeyLookup::ByMeaning ? KeyLookup::ByPosition : KeyLookup::ByMeaning;
+        FrameKeys expected;
+        expected.*rule.heard = true;
+        const FrameKeys asked = ReadKeyboard(
+            [&](Key key, KeyLookup lookup) { return key == rule.key && lookup == right; });
+        EXPECT_EQ(HeardKeysOf(asked), HeardKeysOf(expected)) << "key " << int(rule.key);
+        const FrameKeys askedTheOtherWay = ReadKeyboard(
+            [&](Key key, KeyLookup lookup) { return key == rule.key && lookup == wrong; });
+        EXPECT_EQ(HeardKeysOf(askedTheOtherWay), HeardKeysOf(FrameKeys{}))
+            << "key " << int(rule.key);
+    }
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
 #include <string>
 
 #include "support/play_harness.h"
@@ -78,19 +81,40 @@ TEST(SoundCues, ReachingTheHeartStopsTheMusicAndPlaysTheFanfare) {
     EXPECT_EQ(game.sounds.fanfare.getStatus(), sf::Sound::Status::Playing);
 }
 
-// Without an audio device every call on a sound would report an error. The game must say so
-// once and then keep quiet. Runs in a fresh process, since the audio device is opened once
-// per process and the driver list is read then.
-TEST(SoundCuesDeathTest, WithoutAnAudioDeviceTheGameStaysQuiet) {
+// What a machine without a sound card shows a program that opens its audio output: no sound
+// server answers, and ALSA finds no card. SFML 2 goes through OpenAL Soft, sent straight to
+// ALSA here; SFML 3 goes through miniaudio, which tries PulseAudio first and then ALSA.
+void PretendThereIsNoSoundCard() {
+    setenv("ALSOFT_DRIVERS", "alsa", 1);
+    setenv("PULSE_SERVER", "unix:/nonexistent/tovalinn-pulse", 1);
+    setenv("ALSA_CARD", "NoSoundCardHere", 1);
+}
+
+int CountLines(const std::string& text, const std::string& holding) {
+    std::istringstream lines(text);
+    int count = 0;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find(holding) != std::string::npos) ++count;
+    }
+    return count;
+}
+
+// Without an audio device the media library would report an error for every call on a sound
+// and try the device again for every sound file. The game must let one failed opening through,
+// say so in one line of its own and then keep quiet. Runs in a fresh process, since the audio
+// device is opened once per process and the driver is chosen then.
+TEST(SoundCuesDeathTest, WithoutASoundCardOneFailedOpeningAndOneLineThenQuiet) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            setenv("ALSOFT_DRIVERS", "no-such-driver", 1);
+            PretendThereIsNoSoundCard();
+            const int realStderr = dup(STDERR_FILENO);
             char path[] = "/tmp/tovalinn-stderr-XXXXXX";
-            const int file = mkstemp(path);
-            dup2(file, STDERR_FILENO);
+            dup2(mkstemp(path), STDERR_FILENO);
+            constexpr const char* kStarted = "-- the game has started --";
             {
                 PlayHarness play;
+                std::cerr << kStarted << std::endl;
                 ClearStage(*play.game);
                 for (int frame = 0; frame < 300; ++frame) {
                     play.held = frame % 40 < 20 ? Keys({&FrameKeys::right})
@@ -103,12 +127,20 @@ TEST(SoundCuesDeathTest, WithoutAnAudioDeviceTheGameStaysQuiet) {
                 play.Hold(Keys({&FrameKeys::restart}), 1);
             }
             std::ifstream written(path);
-            int lines = 0;
-            std::string line;
-            while (std::getline(written, line))
-                ++lines;
+            const std::string all((std::istreambuf_iterator<char>(written)),
+                                  std::istreambuf_iterator<char>());
             std::remove(path);
-            std::exit(lines <= 3 ? 0 : 10 + lines);
+            const std::size_t marker = all.find(kStarted);
+            const std::string startUp = all.substr(0, marker);
+            const std::string later = all.substr(marker + std::string(kStarted).size() + 1);
+            const bool quiet = CountLines(startUp, "ALSA lib") > 0 &&  // really no card
+                               CountLines(startUp, "Unknown PCM default") == 1 &&
+                               CountLines(startUp, "No audio output device") == 1 && later.empty();
+            if (!quiet) {
+                const std::string report = "standard error was:\n" + all;
+                (void)!write(realStderr, report.data(), report.size());
+            }
+            std::exit(quiet ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");
 }

@@ -138,7 +138,8 @@ TEST(LevelMessages, TheTextsAreTheGamesOwn) {
     EXPECT_EQ(game.titleText.getCharacterSize(), 32u);
     EXPECT_EQ(game.deathText.getCharacterSize(), 16u);
     // Eight lines at size 32 fit the window only when each line is one size lower.
-    EXPECT_LE(RectPosition(game.titleText.getGlobalBounds()).y + RectSize(game.titleText.getGlobalBounds()).y,
+    EXPECT_LE(RectPosition(game.titleText.getGlobalBounds()).y +
+                  RectSize(game.titleText.getGlobalBounds()).y,
               288.f);
 }
 

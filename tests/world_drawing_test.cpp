@@ -1,13 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <SFML/Graphics/RenderTexture.hpp>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 #include "support/play_harness.h"
 #include "support/text_map.h"
-#include "world/world.h"
 #include "world/sfml_compat.h"
+#include "world/world.h"
 
 namespace {
 
@@ -16,7 +17,8 @@ sf::Color Expected(int biome, std::uint8_t alpha) {
     const Biome& b = kBiomes[biome];
     auto channel = [alpha](int wall, int background) {
         const double paint = wall * wall / 255.0;
-        return static_cast<std::uint8_t>((paint * alpha + background * (255 - alpha)) / 255.0 + 0.5);
+        return static_cast<std::uint8_t>((paint * alpha + background * (255 - alpha)) / 255.0 +
+                                         0.5);
     };
     return {channel(b.wall.r, b.background.r), channel(b.wall.g, b.background.g),
             channel(b.wall.b, b.background.b)};

@@ -53,11 +53,11 @@ void DrawWorldAndActors(GameState& game, sf::RenderTarget& target) {
 void DrawLevelMessages(GameState& game, sf::RenderTarget& target) {
     const Player& player = game.player;
     if (player.dead && player.deathClock.Seconds() > kMessageDelaySeconds) {
-        target.draw(game.deathText);
+        DrawLoadedText(target, game.deathText);
     }
     // Only a completed collection earns a message; an ordinary win shows none.
     if (player.won && player.winClock.Seconds() > kMessageDelaySeconds && game.hud.HasAllHearts()) {
-        target.draw(game.winText);
+        DrawLoadedText(target, game.winText);
     }
 }
 
@@ -81,9 +81,9 @@ void DrawOverlay(GameState& game, const FrameKeys& keys, sf::RenderTarget& targe
     target.draw(game.titleSprite);
     if (game.screen == ScreenState::Readme) {
         game.readme.Scroll();
-        target.draw(game.readme.text);
+        DrawLoadedText(target, game.readme.text);
     } else {
-        target.draw(game.titleText);
+        DrawLoadedText(target, game.titleText);
     }
 }
 

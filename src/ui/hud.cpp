@@ -16,7 +16,8 @@ const sf::Vector2f kCoinIconPosition{0, 32};
 const sf::Vector2f kCoinTextPosition{16, 32};
 
 template <std::size_t... I>
-std::array<sf::Sprite, sizeof...(I)> MakeIcons(const sf::Texture& sheet, std::index_sequence<I...>) {
+std::array<sf::Sprite, sizeof...(I)> MakeIcons(const sf::Texture& sheet,
+                                               std::index_sequence<I...>) {
     return {{((void)I, sf::Sprite(sheet))...}};
 }
 
@@ -62,8 +63,8 @@ void Hud::Draw(sf::RenderTarget& target) {
     coinText.setString(std::to_string(coins));
     coinText.setPosition(kCoinTextPosition);
     target.draw(coinIcon);
-    target.draw(coinText);
-    target.draw(biomeName);
+    DrawLoadedText(target, coinText);
+    DrawLoadedText(target, biomeName);
     for (int i = 0; i < kBiomeCount; ++i) {
         if (hearts[i] == 1) target.draw(heartIcons[i]);
     }

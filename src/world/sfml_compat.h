@@ -11,6 +11,7 @@
 #include <SFML/Graphics/Font.hpp>
 #include <SFML/Graphics/Image.hpp>
 #include <SFML/Graphics/Rect.hpp>
+#include <SFML/Graphics/RenderTarget.hpp>
 #include <SFML/Graphics/RenderTexture.hpp>
 #include <SFML/Graphics/RenderWindow.hpp>
 #include <SFML/Graphics/Text.hpp>
@@ -116,6 +117,15 @@ inline sf::Text MakeText(const sf::String& string, const sf::Font& font, unsigne
 #endif
 }
 
+// Draws a text. One whose font never loaded draws nothing: SFML 2 does so by itself, SFML 3
+// would stop the program on an assertion.
+inline void DrawLoadedText(sf::RenderTarget& target, const sf::Text& text) {
+#if SFML_VERSION_MAJOR >= 3
+    if (text.getFont().getInfo().family.empty()) return;
+#endif
+    target.draw(text);
+}
+
 inline bool OpenFont(sf::Font& font, const std::string& path) {
 #if SFML_VERSION_MAJOR >= 3
     return font.openFromFile(path);
@@ -172,7 +182,7 @@ inline void CreateRenderWindow(sf::RenderWindow& window, unsigned width, unsigne
 
 inline void SetWindowIcon(sf::Window& window, const sf::Image& icon) {
 #if SFML_VERSION_MAJOR >= 3
-    window.setIcon(icon);
+    window.setIcon(icon.getSize(), icon.getPixelsPtr());
 #else
     window.setIcon(icon.getSize().x, icon.getSize().y, icon.getPixelsPtr());
 #endif

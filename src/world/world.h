@@ -47,7 +47,7 @@ struct World {
     float spawnX = 0;                // a tile of the first room carved: the heart goes here
     float spawnY = 0;
     sf::Color wallColour = sf::Color::Black;
-    Room room;                  // after carving: the last rectangle carved
+    Room room;                     // after carving: the last rectangle carved
     sf::VertexArray tileVertices;  // all 576 tiles, two triangles each, drawn in one call
 
     World();

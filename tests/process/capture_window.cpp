@@ -5,14 +5,17 @@
 // Grabs the window's contents again and again until at least N different colours (default 16)
 // appear, or SECONDS (default 10) pass. Exits 0 after writing OUT.png, 1 when the window stayed
 // blank (the last grab is still written, for a look), 2 on bad arguments or X errors.
-// The media library first: X11 defines macros (Status, None) that its headers use as names.
+// The media library comes first: X11 defines macros (Status, None) that its headers use as
+// names.
+// clang-format off
 #include "world/sfml_compat.h"
-
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+// clang-format on
 
 #include <SFML/Graphics/Image.hpp>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -58,8 +61,9 @@ sf::Image Grab(Display* display, Window window) {
     for (int y = 0; y < image->height; ++y) {
         for (int x = 0; x < image->width; ++x) {
             const unsigned long pixel = XGetPixel(image, x, y);
-            SetPixelAt(picture, static_cast<unsigned>(x), static_cast<unsigned>(y), sf::Color(Channel(pixel, image->red_mask), Channel(pixel, image->green_mask),
-                          Channel(pixel, image->blue_mask)));
+            SetPixelAt(picture, static_cast<unsigned>(x), static_cast<unsigned>(y),
+                       sf::Color(Channel(pixel, image->red_mask), Channel(pixel, image->green_mask),
+                                 Channel(pixel, image->blue_mask)));
         }
     }
     XDestroyImage(image);

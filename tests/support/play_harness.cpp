@@ -47,9 +47,7 @@ void PlayHarness::Hold(const FrameKeys& keys, int count) {
     held = FrameKeys{};
 }
 
-void PlayHarness::RequestClose() {
-    pendingEvents.push_back(CloseRequest());
-}
+void PlayHarness::RequestClose() { pendingEvents.push_back(CloseRequest()); }
 
 long PlayHarness::RunUntilClosed() {
     const long ran = RunGame(*game, io);

@@ -1,6 +1,7 @@
 #include "assetgen/asset_set.hpp"
 
 #include <SFML/Audio/OutputSoundFile.hpp>
+#include <cstdint>
 #include <system_error>
 
 #include "assetgen/source_error.hpp"

@@ -2,6 +2,7 @@
 
 #include <SFML/Config.hpp>
 #include <SFML/Graphics/Image.hpp>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>

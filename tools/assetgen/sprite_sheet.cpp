@@ -1,6 +1,7 @@
 #include "assetgen/sprite_sheet.hpp"
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -137,7 +138,8 @@ sf::Image buildSpriteSheet(std::string_view text, const std::string& path) {
                             path, row.number,
                             std::string("unknown palette character '") + row.raw[x] + "'"};
                     }
-                    SetPixelAt(sheet, cell.first * layout->cell + x, cell.second * layout->cell + y, *palette[key]);
+                    SetPixelAt(sheet, cell.first * layout->cell + x, cell.second * layout->cell + y,
+                               *palette[key]);
                 }
             }
             drawn[cellIndex(cell)] = true;
@@ -158,7 +160,9 @@ sf::Image buildSpriteSheet(std::string_view text, const std::string& path) {
             const int size = layout->cell;
             for (int y = 0; y < size; ++y) {
                 for (int x = 0; x < size; ++x) {
-                    SetPixelAt(sheet, target.first * size + x, target.second * size + y, PixelAt(sheet, source.first * size + size - 1 - x, source.second * size + y));
+                    SetPixelAt(sheet, target.first * size + x, target.second * size + y,
+                               PixelAt(sheet, source.first * size + size - 1 - x,
+                                       source.second * size + y));
                 }
             }
             drawn[cellIndex(target)] = true;
@@ -195,7 +199,7 @@ sf::Image enlargeOnChecker(const sf::Image& sheet, unsigned factor) {
             const sf::Color front = PixelAt(sheet, x, y);
             const auto mix = [&](std::uint8_t over, std::uint8_t under) {
                 return static_cast<std::uint8_t>((over * front.a + under * (255 - front.a) + 127) /
-                                              255);
+                                                 255);
             };
             const sf::Color shown(mix(front.r, back.r), mix(front.g, back.g), mix(front.b, back.b));
             for (unsigned dy = 0; dy < factor; ++dy) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 
 #include "assetgen/random.hpp"
 #include "assetgen/source_error.hpp"
@@ -390,7 +391,8 @@ struct Painter {
         constexpr int kCell = 16;
         for (int y = 0; y < kCell; ++y) {
             for (int x = 0; x < kCell; ++x) {
-                const sf::Color src = PixelAt(sheet, static_cast<unsigned>(s.column * kCell + x), static_cast<unsigned>(s.row * kCell + y));
+                const sf::Color src = PixelAt(sheet, static_cast<unsigned>(s.column * kCell + x),
+                                              static_cast<unsigned>(s.row * kCell + y));
                 if (src.a == 0 || !canvas.inside(s.x + x, s.y + y)) {
                     continue;
                 }
@@ -497,7 +499,8 @@ sf::Image paintTitle(const TitlePlan& plan, const sf::Image& sheet) {
     picture = BlankImage(static_cast<unsigned>(plan.width), static_cast<unsigned>(plan.height));
     for (int y = 0; y < plan.height; ++y) {
         for (int x = 0; x < plan.width; ++x) {
-            SetPixelAt(picture, static_cast<unsigned>(x), static_cast<unsigned>(y), painter.canvas.pixels[painter.canvas.at(x / plan.scale, y / plan.scale)]);
+            SetPixelAt(picture, static_cast<unsigned>(x), static_cast<unsigned>(y),
+                       painter.canvas.pixels[painter.canvas.at(x / plan.scale, y / plan.scale)]);
         }
     }
     return picture;

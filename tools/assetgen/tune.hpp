@@ -1,6 +1,7 @@
 #pragma once
 
 #include <SFML/Config.hpp>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
