@@ -8,19 +8,20 @@ if [ -n "${DISPLAY:-}" ] && timeout 5 xdotool getdisplaygeometry >/dev/null 2>&1
     exec "$@"
 fi
 
-for number in $(seq 90 140); do
-    [ -e "/tmp/.X11-unix/X$number" ] || [ -e "/tmp/.X$number-lock" ] || break
-done
+# Xvfb picks a free display number itself and writes it down once it accepts connections;
+# names on the file system would not show a server in another root that shares the machine.
 # -noreset: by default Xvfb resets itself whenever its last client disconnects, and refuses
 # whoever connects during that reset. The tests are many short programs, each with its own
 # connection, so under load one of them would now and then meet a resetting server.
-Xvfb ":$number" -screen 0 1280x720x24 -nolisten tcp -noreset >/dev/null 2>&1 &
+ready=$(mktemp)
+trap 'kill "${xvfb:-}" 2>/dev/null || true; wait "${xvfb:-}" 2>/dev/null || true; rm -f "$ready"' EXIT
+Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp -noreset 3>"$ready" >/dev/null 2>&1 &
 xvfb=$!
-trap 'kill "$xvfb" 2>/dev/null || true; wait "$xvfb" 2>/dev/null || true' EXIT
 for _ in $(seq 1 100); do
-    [ -e "/tmp/.X11-unix/X$number" ] && break
+    [ -s "$ready" ] && break
     kill -0 "$xvfb" 2>/dev/null || { echo "Xvfb failed to start" >&2; exit 1; }
     sleep 0.1
 done
-export DISPLAY=":$number"
+[ -s "$ready" ] || { echo "Xvfb did not start in time" >&2; exit 1; }
+export DISPLAY=":$(head -n 1 "$ready")"
 "$@"

@@ -115,4 +115,26 @@ TEST(EnemySpawn, InACaveWithNoTileFarEnoughTheEnemySitsOut) {
     EXPECT_EQ(PixelAt(target.getTexture().copyToImage(), 8, 8).a, 0);
 }
 
+TEST(EnemyStep, WhilePausedEnemiesNeitherCrawlNorKill) {
+    PlayHarness play;
+    GameState& game = *play.game;
+    ClearStage(game);
+    PutEnemyAt(game, game.player.x, game.player.y);  // on the character
+    game.enemyCount = 2;
+    game.enemies[1].active = true;
+    game.enemies[1].x = 320;
+    game.enemies[1].y = 128;
+    play.Wait(1);
+    play.Hold(Keys({&FrameKeys::pause}), 1);
+    ASSERT_TRUE(game.paused);
+    play.Frames(30);
+    EXPECT_FALSE(game.player.dead);
+    EXPECT_EQ(game.enemies[1].x, 320);
+    EXPECT_EQ(game.enemies[1].y, 128);
+
+    play.Wait(1);
+    play.Hold(Keys({&FrameKeys::pause}), 1);  // going on: the first step runs the contact test
+    EXPECT_TRUE(game.player.dead);
+}
+
 }  // namespace

@@ -168,18 +168,22 @@ TEST(LevelRules, TheBiomeAdvancesAfterEveryKindOfLevelEndAndWrapsAround) {
     }
 }
 
-TEST(LevelRules, KeysHeldWhileDeadMoveTheCharacterByTheirSumInTheNextLevel) {
-    PlayHarness play(13);
-    GameState& game = *play.game;
-    ClearStage(game);
-    EnemyOnTheCharacter(game);
-    play.Frame();
-    ASSERT_TRUE(game.player.dead);
-    play.Hold(Keys({&FrameKeys::right}), 5);
-    EXPECT_EQ(game.player.vx, 10);
-    play.Wait(1);
-    play.Hold(kR, 1);  // the new level's first step spends the sum, if the way is open
-    EXPECT_EQ(game.player.vx, 0);
+// More than 100 coins bring ten enemies; a hundred is not more than a hundred.
+TEST(LevelRules, TenEnemiesComeOnlyWithMoreThanAHundredCoins) {
+    const struct {
+        int coins;
+        int fewest, most;
+    } kCases[] = {{99, 2, 4}, {100, 2, 4}, {101, 10, 10}};
+    for (const auto& c : kCases) {
+        PlayHarness play(14);
+        GameState& game = *play.game;
+        ClearStage(game);
+        game.hud.coins = c.coins;
+        play.Wait(1);
+        play.Hold(kR, 1);  // R while alive keeps the coins
+        EXPECT_GE(game.enemyCount, c.fewest) << c.coins << " coins";
+        EXPECT_LE(game.enemyCount, c.most) << c.coins << " coins";
+    }
 }
 
 }  // namespace

@@ -131,4 +131,29 @@ TEST(PlayerPlacement, StandsOnATileOfTheLastRoomCarved) {
     EXPECT_EQ(player.vx, 6);
 }
 
+// The wall probe is the sprite's centre, (x + 8, y + 8), whichever way the character walks: it
+// walks on, 2 px a frame, until one more step would put the centre in the wall.
+TEST(PlayerMovement, TheWallProbeIsTheCentreOfTheSpriteInEveryDirection) {
+    const struct {
+        const char* way;
+        bool FrameKeys::*key;
+        int wallColumn, wallRow;
+        float x, y;  // where the character stops, starting from (160, 128)
+    } kCases[] = {
+        {"up", &FrameKeys::up, 10, 6, 160, 104},        // centre 112: row 7; 110 is row 6
+        {"down", &FrameKeys::down, 10, 10, 160, 150},   // centre 158: row 9; 160 is row 10
+        {"left", &FrameKeys::left, 6, 8, 104, 128},     // centre 112: column 7
+        {"right", &FrameKeys::right, 14, 8, 214, 128},  // centre 222: column 13
+    };
+    for (const auto& c : kCases) {
+        PlayHarness play;
+        GameState& game = *play.game;
+        ClearStage(game);
+        game.world.tiles[c.wallColumn][c.wallRow] = Tile{1, 255};
+        play.Hold(Keys({c.key}), 40);
+        EXPECT_EQ(game.player.x, c.x) << c.way;
+        EXPECT_EQ(game.player.y, c.y) << c.way;
+    }
+}
+
 }  // namespace

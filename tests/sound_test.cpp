@@ -145,4 +145,13 @@ TEST(SoundCuesDeathTest, WithoutASoundCardOneFailedOpeningAndOneLineThenQuiet) {
         testing::ExitedWithCode(0), "");
 }
 
+TEST(SoundCues, TheMusicLoopsAndTheEffectsPlayOnce) {
+    PlayHarness play;
+    const SoundCues& sounds = play.game->sounds;
+    EXPECT_TRUE(IsLooping(sounds.music));
+    EXPECT_FALSE(IsLooping(sounds.fanfare));
+    EXPECT_FALSE(IsLooping(sounds.ohno));
+    EXPECT_FALSE(IsLooping(sounds.coin));
+}
+
 }  // namespace

@@ -143,4 +143,22 @@ TEST(LevelMessages, TheTextsAreTheGamesOwn) {
               288.f);
 }
 
+// The title picture covers everything drawn before it, the HUD included. On the first frame of
+// the readme its text is still below the window, so the whole picture shows as it is.
+TEST(TitleScreen, ThePictureCoversTheWorldAndTheHud) {
+    PlayHarness play;
+    GameState& game = *play.game;
+    game.hud.coins = 88;
+    for (int& heart : game.hud.hearts)
+        heart = 1;
+    play.Hold(Keys({&FrameKeys::readme}), 1);
+    const sf::Image picture = game.titleImage.copyToImage();
+    const sf::Image shown = play.screen.getTexture().copyToImage();
+    for (unsigned y = 0; y < 64; ++y) {
+        for (unsigned x = 0; x < 160; ++x) {
+            ASSERT_EQ(PixelAt(shown, x, y), PixelAt(picture, x, y)) << x << "," << y;
+        }
+    }
+}
+
 }  // namespace

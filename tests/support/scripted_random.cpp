@@ -16,3 +16,20 @@ ScriptedRandom::ScriptedRandom(std::vector<int> draws) : draws_(std::move(draws)
 }
 
 ScriptedRandom::~ScriptedRandom() { SetRandomSource(nullptr); }
+
+const CaveOfOnes& TheCaveOfOnes() {
+    static const CaveOfOnes cave = [] {
+        CaveOfOnes carved;
+        ScriptedRandom ones(std::vector<int>(100000, 1));
+        carved.world.Generate();
+        carved.draws = ones.used();
+        return carved;
+    }();
+    return cave;
+}
+
+std::vector<int> AfterTheCaveOfOnes(const std::vector<int>& then) {
+    std::vector<int> draws(TheCaveOfOnes().draws, 1);
+    draws.insert(draws.end(), then.begin(), then.end());
+    return draws;
+}

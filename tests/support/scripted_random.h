@@ -4,6 +4,8 @@
 #include <initializer_list>
 #include <vector>
 
+#include "world/world.h"
+
 // Feeds the game's random draws from a script while it lives; rand() comes back afterwards.
 // Scripted values are raw draws: RandomDraw(n) returns value % n, so writing the wanted result
 // itself is the easy way to script a draw.
@@ -22,3 +24,16 @@ private:
     std::vector<int> draws_;
     std::size_t next_ = 0;
 };
+
+// The cave that carving carves when every draw is 1: always the same, so a test can choose the
+// draws that come after the carving and know which tiles they land on. Row 7 is open from
+// column 9 to 27, and so is the block of columns 9 to 12, rows 8 to 10. The last room carved
+// is columns 24 to 27 of row 7.
+struct CaveOfOnes {
+    World world;
+    std::size_t draws = 0;  // how many draws the carving takes
+};
+const CaveOfOnes& TheCaveOfOnes();
+
+// The draws that carve the cave of ones, followed by these.
+std::vector<int> AfterTheCaveOfOnes(const std::vector<int>& then);
