@@ -1,8 +1,10 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -141,6 +143,41 @@ TEST(SoundCuesDeathTest, WithoutASoundCardOneFailedOpeningAndOneLineThenQuiet) {
                 (void)!write(realStderr, report.data(), report.size());
             }
             std::exit(quiet ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+// Without a device the sound files are only checked, not loaded, and a damaged one is still
+// named, once.
+TEST(SoundCuesDeathTest, WithoutASoundCardADamagedSoundFileIsStillNamedOnce) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            PretendThereIsNoSoundCard();
+            const std::filesystem::path run = std::filesystem::temp_directory_path() /
+                                              ("tovalinn-sounds-" + std::to_string(getpid()));
+            std::filesystem::create_directories(run);
+            std::filesystem::copy("files", run / "files");
+            std::ofstream(run / "files/coin.ogg", std::ios::trunc) << "not a sound at all";
+            std::filesystem::current_path(run);
+            const int realStderr = dup(STDERR_FILENO);
+            dup2(open("stderr.txt", O_CREAT | O_WRONLY | O_TRUNC, 0600), STDERR_FILENO);
+            { SoundCues sounds; }
+            std::ifstream written("stderr.txt");
+            const std::string all((std::istreambuf_iterator<char>(written)),
+                                  std::istreambuf_iterator<char>());
+            std::filesystem::current_path("/");
+            std::filesystem::remove_all(run);
+            // One report; SFML 3 gives the path in it twice, as given and made absolute.
+            const int mentions = CountLines(all, "files/coin.ogg");
+            const bool named = mentions >= 1 && mentions <= 2 &&
+                               CountLines(all, "files/ohno.ogg") == 0 &&
+                               CountLines(all, "No audio output device") == 1;
+            if (!named) {
+                const std::string report = "standard error was:\n" + all;
+                (void)!write(realStderr, report.data(), report.size());
+            }
+            std::exit(named ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");
 }
