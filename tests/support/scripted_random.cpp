@@ -2,16 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "world/random_draw.h"
 
 ScriptedRandom::ScriptedRandom(std::vector<int> draws) : draws_(std::move(draws)) {
     SetRandomSource([this] {
-        if (next_ >= draws_.size()) {
+        if (next_ < draws_.size()) return draws_[next_++];
+        // Past the script the game goes on with rand(), so a loop that redraws until it finds
+        // an open tile still ends, and the test fails once instead of hanging.
+        if (next_++ == draws_.size()) {
             ADD_FAILURE() << "the game drew more random numbers than the script holds ("
                           << draws_.size() << ")";
-            return 0;
         }
-        return draws_[next_++];
+        return std::rand();
     });
 }
 

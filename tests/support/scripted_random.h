@@ -18,7 +18,7 @@ public:
     ScriptedRandom& operator=(const ScriptedRandom&) = delete;
 
     std::size_t used() const { return next_; }
-    std::size_t left() const { return draws_.size() - next_; }
+    std::size_t left() const { return next_ < draws_.size() ? draws_.size() - next_ : 0; }
 
 private:
     std::vector<int> draws_;
