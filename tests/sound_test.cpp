@@ -182,6 +182,42 @@ TEST(SoundCuesDeathTest, WithoutASoundCardADamagedSoundFileIsStillNamedOnce) {
         testing::ExitedWithCode(0), "");
 }
 
+// Moves a sound on by hand to half its length; one started over is back near its start. The
+// margins leave a slow frame (the sanitizer build, a busy machine) a long way from either end.
+void MoveOn(sf::Sound& sound, const sf::SoundBuffer& buffer) {
+    sound.setPlayingOffset(buffer.getDuration() * 0.5f);
+}
+bool StartedOver(const sf::Sound& sound, const sf::SoundBuffer& buffer) {
+    return sound.getPlayingOffset() < buffer.getDuration() * 0.25f;
+}
+
+TEST(SoundCues, ALevelStartLeavesPlayingMusicAlone) {
+    PlayHarness play;
+    SoundCues& sounds = play.game->sounds;
+    ClearStage(*play.game);
+    play.Frame();
+    MoveOn(sounds.music, sounds.musicBuffer);
+    ASSERT_FALSE(StartedOver(sounds.music, sounds.musicBuffer));
+    play.Wait(1);
+    play.Hold(Keys({&FrameKeys::restart}), 1);
+    ASSERT_EQ(play.game->biome, 1);
+    EXPECT_FALSE(StartedOver(sounds.music, sounds.musicBuffer));
+}
+
+TEST(SoundCues, TheDeathJingleStartsOverOnlyInTheFirstQuarterSecond) {
+    PlayHarness play;
+    SoundCues& sounds = play.game->sounds;
+    ClearStage(*play.game);
+    play.game->player.Die();
+    play.Frames(7);  // 0 to 0.2 s
+    MoveOn(sounds.ohno, sounds.ohnoBuffer);
+    play.Frame();  // at 0.233 s: started over
+    EXPECT_TRUE(StartedOver(sounds.ohno, sounds.ohnoBuffer));
+    MoveOn(sounds.ohno, sounds.ohnoBuffer);
+    play.Frame();  // at 0.267 s: played on
+    EXPECT_FALSE(StartedOver(sounds.ohno, sounds.ohnoBuffer));
+}
+
 TEST(SoundCues, TheMusicLoopsAndTheEffectsPlayOnce) {
     PlayHarness play;
     const SoundCues& sounds = play.game->sounds;
