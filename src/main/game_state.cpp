@@ -1,7 +1,5 @@
 #include "main/game_state.h"
 
-#include <utility>
-
 #include "ui/messages.h"
 #include "ui/text_layout.h"
 #include "world/random_draw.h"
@@ -12,16 +10,6 @@ namespace {
 constexpr const char* kTitleImageFile = "files/titlescreen.png";
 constexpr const char* kFontFile = "files/digi.ttf";
 const sf::Vector2i kWindowPosition{80, 40};
-
-template <typename Slot, std::size_t... I>
-std::array<Slot, sizeof...(I)> MakeSlots(const sf::Texture& sheet, std::index_sequence<I...>) {
-    return {{((void)I, Slot(sheet))...}};
-}
-
-template <typename Slot, std::size_t N>
-std::array<Slot, N> MakeSlots(const sf::Texture& sheet) {
-    return MakeSlots<Slot>(sheet, std::make_index_sequence<N>());
-}
 
 }  // namespace
 

@@ -1,7 +1,6 @@
 #include "ui/hud.h"
 
 #include <string>
-#include <utility>
 
 #include "world/sfml_compat.h"
 #include "world/sprite_sheet.h"
@@ -15,18 +14,12 @@ constexpr float kHeartRowY = 16;
 const sf::Vector2f kCoinIconPosition{0, 32};
 const sf::Vector2f kCoinTextPosition{16, 32};
 
-template <std::size_t... I>
-std::array<sf::Sprite, sizeof...(I)> MakeIcons(const sf::Texture& sheet,
-                                               std::index_sequence<I...>) {
-    return {{((void)I, sf::Sprite(sheet))...}};
-}
-
 }  // namespace
 
 Hud::Hud(const sf::Font& font, const sf::Texture& sheet)
     : coinText(MakeText("", font, kHudTextSize)),
       biomeName(MakeText("Undefined", font, kHudTextSize)),
-      heartIcons(MakeIcons(sheet, std::make_index_sequence<kBiomeCount>())),
+      heartIcons(MakeSlots<sf::Sprite, kBiomeCount>(sheet)),
       coinIcon(sheet) {}
 
 void Hud::Init() {
