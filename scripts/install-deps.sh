@@ -3,6 +3,9 @@
 # that are missing. Works on Debian 12 and newer; uses sudo when not run as root.
 #   install-deps.sh          everything: build, play, test, measure
 #   install-deps.sh --play   only what building and playing the game needs
+#   install-deps.sh --windows         what the Windows build needs besides (the MinGW-w64 cross
+#                                     compiler, apt's source tools, zip)
+#   install-deps.sh --windows-check   what trying the Windows build under Wine needs
 set -euo pipefail
 
 play_packages=(cmake ninja-build g++ libsfml-dev libx11-dev libgl1-mesa-dri)
@@ -11,6 +14,11 @@ test_packages=(
     xvfb xauth xdotool pulseaudio clang
     desktop-file-utils appstream time bc
 )
+# The native build still runs: it draws the Windows icon.
+windows_packages=(
+    g++-mingw-w64-x86-64-posix dpkg-dev debian-archive-keyring xz-utils icoutils zip
+)
+windows_check_packages=(wine wine64 xvfb xauth xdotool unzip sox faketime)
 
 sudo=()
 if [ "$(id -u)" -ne 0 ]; then sudo=(sudo); fi
@@ -36,8 +44,14 @@ install_missing() {
     "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
-if [ "${1:-}" = "--play" ]; then
+mode=${1:-}
+if [ "$mode" = "--play" ]; then
     install_missing "${play_packages[@]}"
+elif [ "$mode" = "--windows" ]; then
+    install_missing "${play_packages[@]}" "${windows_packages[@]}"
+elif [ "$mode" = "--windows-check" ]; then
+    install_missing "${windows_check_packages[@]}"
+    exit 0
 else
     install_missing "${play_packages[@]}" "${test_packages[@]}"
 fi
@@ -50,7 +64,7 @@ case "$sfml_version" in
     2.*) extra+=(libopenal-dev) ;;
 esac
 # The sanitizer and fuzzer runtime must be the one of the installed clang.
-if [ "${1:-}" != "--play" ]; then
+if [ -z "$mode" ]; then
     clang_major=$(clang -dumpversion | cut -d. -f1)
     extra+=("libclang-rt-${clang_major}-dev")
 fi

@@ -3,6 +3,10 @@
 #include <iostream>
 #include <system_error>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace fs = std::filesystem;
 
 std::vector<fs::path> DataDirectoryCandidates(const fs::path& executable,
@@ -30,8 +34,23 @@ bool EnterDataDirectory(const std::vector<fs::path>& candidates) {
     return false;
 }
 
+#ifdef _WIN32
+
+fs::path ExecutablePath() {
+    // Long enough for any path Windows gives; a longer one is cut off and not used.
+    std::wstring path(32768, L'\0');
+    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length == 0 || length >= path.size()) return fs::path();
+    path.resize(length);
+    return fs::path(path);
+}
+
+#else
+
 fs::path ExecutablePath() {
     std::error_code error;
     fs::path path = fs::read_symlink("/proc/self/exe", error);
     return error ? fs::path() : path;
 }
+
+#endif

@@ -1,5 +1,12 @@
 #include "main/display.h"
 
+#ifdef _WIN32
+
+// A Windows desktop always has its display; there is nothing to connect to.
+bool DisplayAvailable() { return true; }
+
+#else
+
 #include <X11/Xlib.h>
 
 bool DisplayAvailable() {
@@ -8,3 +15,5 @@ bool DisplayAvailable() {
     XCloseDisplay(display);
     return true;
 }
+
+#endif

@@ -4,13 +4,15 @@
 //   compare_pictures [--from-x X] [--tolerance T] [--max-differing N] SHOT.png EXPECTED.png
 //
 // A pixel differs when one of its red, green or blue values is more than T (default 8) away.
-// Prints how many pixels differ. Exits 0 when at most N (default 0) pixels at x >= X (default 0)
-// differ, 1 when more do or the sizes differ, 2 on bad arguments or unreadable files.
+// Prints how many pixels differ and, when some do, the box that holds them all. Exits 0 when at
+// most N (default 0) pixels at x >= X (default 0) differ, 1 when more do or the sizes differ, 2 on
+// bad arguments or unreadable files.
 // clang-format off
 #include "world/sfml_compat.h"
 // clang-format on
 
 #include <SFML/Graphics/Image.hpp>
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -64,6 +66,8 @@ int main(int argc, char** argv) {
     }
     unsigned long differing = 0;
     unsigned long compared = 0;
+    sf::Vector2u boxLow = size;
+    sf::Vector2u boxHigh{0, 0};
     for (unsigned y = 0; y < size.y; ++y) {
         for (unsigned x = fromX; x < size.x; ++x) {
             const sf::Color a = PixelAt(pictures[0], x, y);
@@ -72,9 +76,16 @@ int main(int argc, char** argv) {
             if (Distance(a.r, b.r) > tolerance || Distance(a.g, b.g) > tolerance ||
                 Distance(a.b, b.b) > tolerance) {
                 ++differing;
+                boxLow = {std::min(boxLow.x, x), std::min(boxLow.y, y)};
+                boxHigh = {std::max(boxHigh.x, x), std::max(boxHigh.y, y)};
             }
         }
     }
-    std::cout << differing << " of " << compared << " pixels differ\n";
+    std::cout << differing << " of " << compared << " pixels differ";
+    if (differing > 0) {
+        std::cout << ", within x " << boxLow.x << ".." << boxHigh.x << ", y " << boxLow.y << ".."
+                  << boxHigh.y;
+    }
+    std::cout << "\n";
     return differing <= maxDiffering ? 0 : 1;
 }

@@ -1,0 +1,189 @@
+#!/usr/bin/env bash
+# Tries the Windows build as a player would, under Wine with a private Xvfb: unpacks the zip
+# into an empty folder, starts tovalinn.exe from another working directory and checks that
+#  - the window shows the title picture;
+#  - 1 leaves the title screen, nothing moves while no key is held, and holding Right moves
+#    the character (a small part of the picture changes);
+#  - closing the window ends the game with exit code 0;
+#  - without any audio device the game says so in one line, and says little else;
+#  - with OpenAL Soft's wave writer set up beside the exe, the music is in the written WAV.
+#   packaging/windows/check-zip.sh [ZIP]     ZIP defaults to the one build-zip.sh made last
+# Installs what it needs. Exits 1 on the first failed check.
+set -euo pipefail
+started=$(date +%s)
+project=$(cd "$(dirname "$0")/../.." && pwd)
+zip=${1:-$(ls -t "$project"/build-windows/tovalinn-*-windows-x86_64.zip 2>/dev/null | head -n 1)}
+[ -f "$zip" ] || { echo "no Windows zip: run packaging/windows/build-zip.sh first" >&2; exit 2; }
+zip=$(realpath "$zip")
+
+step() { echo "== $* ($(($(date +%s) - started)) s)"; }
+fail() {
+    echo "FAIL: $*"
+    echo "check-zip: FAILED after $(($(date +%s) - started)) s"
+    exit 1
+}
+export -f step fail
+export started
+
+step "installing Wine and the window tools' needs"
+"$project/scripts/install-deps.sh" --play
+"$project/scripts/install-deps.sh" --windows-check
+
+work=$(mktemp -d /tmp/tovalinn-wine.XXXXXX)
+export WINEPREFIX=$work/wine
+cleanup() {
+    wineserver -k 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# The tools that find, photograph and close the game's window; Wine's windows are X windows.
+export TOOLS=$work/tools
+mkdir -p "$TOOLS"
+for tool in capture_window compare_pictures close_window; do
+    g++ -std=c++20 -O1 -I"$project/src" "$project/tests/process/$tool.cpp" -o "$TOOLS/$tool" \
+        -lsfml-graphics -lsfml-window -lsfml-system -lX11
+done
+
+step "unpacking $(basename "$zip") into an empty folder"
+mkdir -p "$work/player" "$work/elsewhere"
+unzip -q "$zip" -d "$work/player"
+export GAME_DIR
+GAME_DIR=$(dirname "$(find "$work/player" -name tovalinn.exe)")
+for file in OpenAL32.dll files/titlescreen.png files/digi.ttf README.txt licences/SFML.txt \
+    licences/Tovalinn.txt sources/SOURCES.txt; do
+    [ -e "$GAME_DIR/$file" ] || fail "the zip lacks $file"
+done
+ls "$GAME_DIR"/sources/openal-soft_*.orig.tar.gz >/dev/null || fail "the zip lacks OpenAL Soft's source"
+
+# Wine's own chatter is not the game's. Its audio drivers are off unless a run asks for sound:
+# that is a Windows machine without any audio device. Mono and Gecko are never needed.
+export WINEDEBUG=-all WINEARCH=win64
+export WINEDLLOVERRIDES="mscoree,mshtml=;winealsa.drv,winepulse.drv,wineoss.drv=d"
+export work project
+# shellcheck source=../../tests/process/game_process.sh
+source "$project/tests/process/game_process.sh"
+export -f find_game_window close_game wait_game stop_game
+
+# The game seeds its caves with the calendar time. Frozen at one moment for the game (the
+# monotonic clock its frames run by keeps going), it carves the same cave on every run, so the
+# checks meet the same first level every time. A cave of its own would now and then put the
+# explorer straight onto the heart, and five seconds later the crawlers of the second world
+# would move in the picture.
+FAKETIME_LIB=$(dpkg -L libfaketime | grep '/libfaketime\.so\.1$')
+export FAKETIME_LIB
+
+# start_wine_game STDERR_FILE: starts the exe from a working directory that has no files/.
+start_wine_game() {
+    (cd "$work/elsewhere" && FAKETIME="2026-01-01 00:00:00" DONT_FAKE_MONOTONIC=1 NO_FAKE_STAT=1 \
+        LD_PRELOAD="$FAKETIME_LIB" exec wine "$GAME_DIR/tovalinn.exe") >/dev/null 2>"$1" &
+    GAME_PID=$!
+    GAME_START=$(date +%s%N)
+}
+
+# capture_until_different SHOT REFERENCE: photographs the window until it differs from
+# REFERENCE, for at most 5 s.
+capture_until_different() {
+    local deadline=$((SECONDS + 5))
+    while :; do
+        "$TOOLS/capture_window" "$window" "$1" >/dev/null || return 1
+        "$TOOLS/compare_pictures" "$1" "$2" >/dev/null || return 0
+        [ $SECONDS -lt $deadline ] || return 1
+    done
+}
+
+# hold_until_different KEY SHOT REFERENCE: holds KEY down until the window differs from
+# REFERENCE. A game reads held keys once a frame, so a tap could fall between two frames.
+hold_until_different() {
+    xdotool keydown "$1"
+    local status=0
+    capture_until_different "$2" "$3" || status=$?
+    xdotool keyup "$1"
+    return $status
+}
+
+play_without_sound() {
+    start_wine_game "$work/stderr"
+    window=$(find_game_window) || fail "the game opened no window"
+    "$TOOLS/capture_window" "$window" "$work/title.png" || fail "the title screen stayed blank"
+    # The title text is on the left; right of it the window shows the title picture itself.
+    "$TOOLS/compare_pictures" --from-x 420 "$work/title.png" "$GAME_DIR/files/titlescreen.png" ||
+        fail "the title screen does not show the title picture"
+    echo "the title screen shows the title picture"
+
+    timeout 5 xdotool windowfocus --sync "$window" || fail "the game window could not take the focus"
+    hold_until_different 1 "$work/level.png" "$work/title.png" || fail "1 did not leave the title screen"
+    sleep 0.3
+    "$TOOLS/capture_window" "$window" "$work/level.png" >/dev/null
+    sleep 0.5
+    "$TOOLS/capture_window" "$window" "$work/still.png" >/dev/null
+    "$TOOLS/compare_pictures" "$work/still.png" "$work/level.png" >/dev/null ||
+        fail "the first level moves while no key is held"
+    hold_until_different Right "$work/moved.png" "$work/level.png" ||
+        fail "holding Right changed nothing"
+    sleep 0.3
+    "$TOOLS/capture_window" "$window" "$work/moved.png" >/dev/null
+    # The character is 16 x 16 pixels: moving it (and maybe picking up a coin on the way, which
+    # changes the coin count) changes far less than a tenth of the 512 x 288 picture.
+    local change
+    change=$("$TOOLS/compare_pictures" --max-differing 3000 "$work/moved.png" "$work/level.png") ||
+        fail "holding Right changed too much: $change"
+    echo "1 left the title screen, and holding Right moved the character: $change"
+
+    close_game || fail "could not close the game window"
+    wait_game 20 || fail "the game did not end with exit code 0 (exit: $GAME_EXIT)"
+    echo "closing the window ended the game with exit code 0"
+}
+
+wine_checks() {
+    # Wine sets up its prefix at the first start, and keeps its own processes (the desktop
+    # among them) for a few seconds after the last program ends. They must see the same display
+    # as the game, or its window gets no OpenGL; so everything here runs under one display, and
+    # the game starts only once Wine has settled.
+    step "setting up Wine"
+    timeout 300 wineboot --init >/dev/null 2>&1 || fail "Wine could not set itself up"
+    timeout 60 wineserver --wait || true
+
+    step "playing without any audio device"
+    play_without_sound
+    echo "what the game printed:"
+    sed 's/^/  | /' "$work/stderr"
+    grep -q "No audio output device" "$work/stderr" ||
+        fail "the game did not say that it runs without sound"
+    [ "$(wc -l <"$work/stderr")" -le 3 ] ||
+        fail "the game printed more than a few lines without a device"
+
+    step "playing into OpenAL Soft's wave writer"
+    # OpenAL Soft reads alsoft.ini beside the program; this one sends all sound into a WAV file.
+    printf '[general]\r\ndrivers = wave\r\n[wave]\r\nfile = %s\r\n' "$(winepath -w "$wav")" \
+        >"$GAME_DIR/alsoft.ini"
+    listen
+    rm "$GAME_DIR/alsoft.ini"
+}
+
+listen() {
+    start_wine_game "$work/stderr-wave"
+    find_game_window >/dev/null || fail "the game opened no window"
+    # The title screen plays the music from the start.
+    sleep 3
+    close_game || fail "could not close the game window"
+    wait_game 20 || fail "the game did not end with exit code 0 (exit: $GAME_EXIT)"
+}
+
+wav=$work/sound.wav
+export wav
+export -f start_wine_game capture_until_different hold_until_different play_without_sound \
+    listen wine_checks
+"$project/scripts/with-display.sh" bash -c 'set -euo pipefail; trap stop_game EXIT; wine_checks' ||
+    exit 1
+
+[ -s "$wav" ] || fail "no WAV file was written"
+# sox's stat reports the length and the loudness of what was written.
+stats=$(sox "$wav" -n stat 2>&1) || fail "sox cannot read the WAV file: $stats"
+length=$(awk '/^Length \(seconds\)/ { print $3 }' <<<"$stats")
+rms=$(awk '/^RMS +amplitude/ { print $3 }' <<<"$stats")
+echo "the WAV holds $length s of sound at an RMS amplitude of $rms"
+awk -v seconds="$length" -v rms="$rms" 'BEGIN { exit !(seconds >= 1.5 && rms >= 0.01) }' ||
+    fail "the music is not in the WAV file"
+
+step "check-zip: passed"
