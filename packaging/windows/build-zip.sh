@@ -30,8 +30,8 @@ sources=(
 # apt reads the deb-src lines from a private list and keeps their indexes in a private
 # directory: the machine's own apt configuration is neither read for sources nor changed. The
 # archive is the one the machine already uses.
-archive=$(sed -n 's/^URIs: *//p' /etc/apt/sources.list.d/debian.sources 2>/dev/null | head -n 1)
-[ -n "$archive" ] || archive=$(awk '/^deb /{print $2; exit}' /etc/apt/sources.list 2>/dev/null)
+archive=$(sed -n 's/^URIs: *//p' /etc/apt/sources.list.d/debian.sources 2>/dev/null | head -n 1 || true)
+[ -n "$archive" ] || archive=$(awk '/^deb /{print $2; exit}' /etc/apt/sources.list 2>/dev/null || true)
 [ -n "$archive" ] || { echo "this machine's apt configuration names no Debian archive" >&2; exit 2; }
 apt_dir=$cache/apt
 mkdir -p "$apt_dir/lists/partial" "$apt_dir/archives/partial" "$apt_dir/sources.list.d"

@@ -55,6 +55,13 @@ for file in OpenAL32.dll files/titlescreen.png files/digi.ttf README.txt licence
     [ -e "$GAME_DIR/$file" ] || fail "the zip lacks $file"
 done
 ls "$GAME_DIR"/sources/openal-soft_*.orig.tar.gz >/dev/null || fail "the zip lacks OpenAL Soft's source"
+# A windowed program (no console), with the heart icon and its version for Explorer.
+file "$GAME_DIR/tovalinn.exe" | grep 'PE32+ executable (GUI) x86-64' >/dev/null ||
+    fail "tovalinn.exe is not a 64-bit windowed program: $(file -b "$GAME_DIR/tovalinn.exe")"
+wrestool -l --type=14 "$GAME_DIR/tovalinn.exe" | grep group_icon >/dev/null || fail "tovalinn.exe has no icon"
+version=$(unzip -Z1 "$zip" | sed -n 's|^tovalinn-\(.*\)-windows-x86_64/$|\1|p')
+wrestool -x --raw --type=16 "$GAME_DIR/tovalinn.exe" | strings -e l | grep -A1 -x ProductVersion |
+    grep -x "$version" >/dev/null || fail "tovalinn.exe carries no version $version"
 
 # Wine's own chatter is not the game's. Its audio drivers are off unless a run asks for sound:
 # that is a Windows machine without any audio device. Mono and Gecko are never needed.
