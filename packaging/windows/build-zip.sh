@@ -30,9 +30,15 @@ sources=(
 # apt reads the deb-src lines from a private list and keeps their indexes in a private
 # directory: the machine's own apt configuration is neither read for sources nor changed. The
 # archive is the one the machine already uses.
-archive=$(sed -n 's/^URIs: *//p' /etc/apt/sources.list.d/debian.sources 2>/dev/null | head -n 1 || true)
-[ -n "$archive" ] || archive=$(awk '/^deb /{print $2; exit}' /etc/apt/sources.list 2>/dev/null || true)
-[ -n "$archive" ] || { echo "this machine's apt configuration names no Debian archive" >&2; exit 2; }
+archive=$(sed -n 's/^URIs: *//p' /etc/apt/sources.list.d/debian.sources 2>/dev/null |
+    head -n 1 || true)
+# A one-line list may carry [options] before the address.
+[ -n "$archive" ] || archive=$(awk '/^deb / { for (i = 2; i <= NF; ++i) if ($i ~ /^[a-z+]+:\//) {
+    print $i; exit } }' /etc/apt/sources.list 2>/dev/null || true)
+if [ -z "$archive" ]; then
+    echo "this machine's apt configuration names no Debian archive" >&2
+    exit 2
+fi
 apt_dir=$cache/apt
 mkdir -p "$apt_dir/lists/partial" "$apt_dir/archives/partial" "$apt_dir/sources.list.d"
 keyring=/usr/share/keyrings/debian-archive-keyring.gpg
@@ -40,7 +46,8 @@ for release in bookworm trixie; do
     echo "deb-src [signed-by=$keyring] $archive $release main"
 done >"$apt_dir/sources.list"
 apt_private=(
-    -o Dir::Etc::SourceList="$apt_dir/sources.list" -o Dir::Etc::SourceParts="$apt_dir/sources.list.d"
+    -o Dir::Etc::SourceList="$apt_dir/sources.list"
+    -o Dir::Etc::SourceParts="$apt_dir/sources.list.d"
     -o Dir::State::Lists="$apt_dir/lists" -o Dir::Cache="$apt_dir" -o Debug::NoLocking=true
 )
 # As root, apt would fetch as its _apt user, who may not write into this user's cache.
@@ -54,15 +61,15 @@ for source in "${sources[@]}"; do
     uris=$(apt-get "${apt_private[@]}" source --print-uris "$source" 2>/dev/null | grep "^'" |
         tr -d "'") || { echo "no source package $source in $archive" >&2; exit 1; }
     files_of[$source]=$uris
-    version_of[$source]=$(awk '$2 ~ /\.dsc$/ {sub(/^[^_]*_/, "", $2); sub(/\.dsc$/, "", $2); print $2}' \
-        <<<"$uris")
+    version_of[$source]=$(awk '$2 ~ /\.dsc$/ {
+        sub(/^[^_]*_/, "", $2); sub(/\.dsc$/, "", $2); print $2 }' <<<"$uris")
 done
 
-# The cache key: every source version, the tool chain and this recipe.
+# The cache key: every source version, the tool chain, and this recipe from fetching to building.
 key=$(
     for source in "${sources[@]}"; do echo "$source ${version_of[$source]}"; done
     x86_64-w64-mingw32-g++-posix --version | head -n 1
-    sed -n '/^# --- Dependencies/,/^# --- End of dependencies/p' "$0"
+    sed -n '/^# --- Sources/,/^# --- End of dependencies/p' "$0"
     cat "$here/mingw-w64-x86_64.cmake"
 )
 key=$(sha256sum <<<"$key" | cut -c1-16)
@@ -96,7 +103,10 @@ unpack() {
             esac
         else
             case $name in
-                *.orig.tar.gz | *.orig.tar.xz | *.orig.tar.bz2) echo "cannot fetch $name with its checksum" >&2; exit 1 ;;
+                *.orig.tar.gz | *.orig.tar.xz | *.orig.tar.bz2)
+                    echo "cannot fetch $name with its checksum" >&2
+                    exit 1
+                    ;;
                 *) complete=false ;;
             esac
         fi
@@ -108,7 +118,8 @@ unpack() {
     else
         mkdir -p "$dir"
         tar -xf "$downloads/${orig[0]}" -C "$dir" --strip-components=1
-        echo "$source ${version_of[$source]}: the original tarball (no Debian patches in this archive)"
+        echo "$source ${version_of[$source]}: its original tarball" \
+            "(the archive copy lacks Debian's patches)"
     fi
 }
 
@@ -156,8 +167,8 @@ build_dependencies() {
     mkdir -p "$work/libsfml/extlibs/headers/stb_image" "$work/libsfml/extlibs/headers/vulkan"
     cp "$work/libstb/stb_image.h" "$work/libstb/stb_image_write.h" \
         "$work/libsfml/extlibs/headers/stb_image/"
-    cp -r "$work/vulkan-loader/vulkan-headers/include/vulkan/." \
-        "$work/vulkan-loader/vulkan-headers/include/vk_video" "$work/libsfml/extlibs/headers/vulkan/"
+    local vulkan=$work/vulkan-loader/vulkan-headers/include
+    cp -r "$vulkan/vulkan/." "$vulkan/vk_video" "$work/libsfml/extlibs/headers/vulkan/"
     cmake_build "$work/libsfml" -DSFML_USE_SYSTEM_DEPS=ON -DSFML_BUILD_NETWORK=OFF \
         -DSFML_BUILD_EXAMPLES=OFF -DSFML_BUILD_DOC=OFF -DSFML_INSTALL_PKGCONFIG_FILES=OFF \
         -DSFML_USE_STATIC_STD_LIBS=ON

@@ -54,11 +54,13 @@ for file in OpenAL32.dll files/titlescreen.png files/digi.ttf README.txt licence
     licences/Tovalinn.txt sources/SOURCES.txt; do
     [ -e "$GAME_DIR/$file" ] || fail "the zip lacks $file"
 done
-ls "$GAME_DIR"/sources/openal-soft_*.orig.tar.gz >/dev/null || fail "the zip lacks OpenAL Soft's source"
+ls "$GAME_DIR"/sources/openal-soft_*.orig.tar.gz >/dev/null ||
+    fail "the zip lacks OpenAL Soft's source"
 # A windowed program (no console), with the heart icon and its version for Explorer.
 file "$GAME_DIR/tovalinn.exe" | grep 'PE32+ executable (GUI) x86-64' >/dev/null ||
     fail "tovalinn.exe is not a 64-bit windowed program: $(file -b "$GAME_DIR/tovalinn.exe")"
-wrestool -l --type=14 "$GAME_DIR/tovalinn.exe" | grep group_icon >/dev/null || fail "tovalinn.exe has no icon"
+wrestool -l --type=14 "$GAME_DIR/tovalinn.exe" | grep group_icon >/dev/null ||
+    fail "tovalinn.exe has no icon"
 version=$(unzip -Z1 "$zip" | sed -n 's|^tovalinn-\(.*\)-windows-x86_64/$|\1|p')
 wrestool -x --raw --type=16 "$GAME_DIR/tovalinn.exe" | strings -e l | grep -A1 -x ProductVersion |
     grep -x "$version" >/dev/null || fail "tovalinn.exe carries no version $version"
@@ -111,15 +113,18 @@ hold_until_different() {
 
 play_without_sound() {
     start_wine_game "$work/stderr"
-    window=$(find_game_window) || fail "the game opened no window"
+    # Wine starts its own helpers with the first program of a session.
+    window=$(find_game_window 30) || fail "the game opened no window"
     "$TOOLS/capture_window" "$window" "$work/title.png" || fail "the title screen stayed blank"
     # The title text is on the left; right of it the window shows the title picture itself.
     "$TOOLS/compare_pictures" --from-x 420 "$work/title.png" "$GAME_DIR/files/titlescreen.png" ||
         fail "the title screen does not show the title picture"
     echo "the title screen shows the title picture"
 
-    timeout 5 xdotool windowfocus --sync "$window" || fail "the game window could not take the focus"
-    hold_until_different 1 "$work/level.png" "$work/title.png" || fail "1 did not leave the title screen"
+    timeout 5 xdotool windowfocus --sync "$window" ||
+        fail "the game window could not take the focus"
+    hold_until_different 1 "$work/level.png" "$work/title.png" ||
+        fail "1 did not leave the title screen"
     sleep 0.3
     "$TOOLS/capture_window" "$window" "$work/level.png" >/dev/null
     sleep 0.5
@@ -138,7 +143,7 @@ play_without_sound() {
     echo "1 left the title screen, and holding Right moved the character: $change"
 
     close_game || fail "could not close the game window"
-    wait_game 20 || fail "the game did not end with exit code 0 (exit: $GAME_EXIT)"
+    wait_game 60 || fail "the game did not end with exit code 0 (exit: $GAME_EXIT)"
     echo "closing the window ended the game with exit code 0"
 }
 
@@ -170,11 +175,11 @@ wine_checks() {
 
 listen() {
     start_wine_game "$work/stderr-wave"
-    find_game_window >/dev/null || fail "the game opened no window"
+    find_game_window 30 >/dev/null || fail "the game opened no window"
     # The title screen plays the music from the start.
     sleep 3
     close_game || fail "could not close the game window"
-    wait_game 20 || fail "the game did not end with exit code 0 (exit: $GAME_EXIT)"
+    wait_game 60 || fail "the game did not end with exit code 0 (exit: $GAME_EXIT)"
 }
 
 wav=$work/sound.wav

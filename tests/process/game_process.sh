@@ -10,10 +10,10 @@ start_game() {
     GAME_START=$(date +%s%N)
 }
 
-# find_game_window: prints the game window's id once it exists; fails after 10 s or as soon
-# as the game has ended.
+# find_game_window [SECONDS]: prints the game window's id once it exists; fails after SECONDS
+# (default 10) or as soon as the game has ended.
 find_game_window() {
-    local deadline=$(($(date +%s) + 10)) id
+    local deadline=$(($(date +%s) + ${1:-10})) id
     while :; do
         if id=$("$TOOLS/close_window" --find --timeout 0.5 2>/dev/null); then
             echo "$id"
