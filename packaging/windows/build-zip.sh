@@ -217,6 +217,8 @@ icotool -c -o "$host/tovalinn.ico" "${icons[@]:0:3}" -r "${icons[3]}"
 
 echo "== building tovalinn.exe"
 game=$out/game
+# CMake's cache would keep the paths of libraries found in an older prefix; the objects stay.
+rm -f "$game/CMakeCache.txt"
 cmake -S "$project" -B "$game" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$here/mingw-w64-x86_64.cmake" -DCMAKE_PREFIX_PATH="$prefix" \
     -DSFML_STATIC_LIBRARIES=ON -DTOVALINN_WINDOWS_ICON="$host/tovalinn.ico" \

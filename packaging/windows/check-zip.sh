@@ -101,12 +101,14 @@ capture_until_different() {
     done
 }
 
-# hold_until_different KEY SHOT REFERENCE: holds KEY down until the window differs from
-# REFERENCE. A game reads held keys once a frame, so a tap could fall between two frames.
+# hold_until_different KEY SHOT REFERENCE [SECONDS]: holds KEY down until the window differs
+# from REFERENCE, and SECONDS (default 0) longer. A game reads held keys once a frame, so a
+# tap could fall between two frames.
 hold_until_different() {
     xdotool keydown "$1"
     local status=0
     capture_until_different "$2" "$3" || status=$?
+    sleep "${4:-0}"
     xdotool keyup "$1"
     return $status
 }
@@ -131,15 +133,21 @@ play_without_sound() {
     "$TOOLS/capture_window" "$window" "$work/still.png" >/dev/null
     "$TOOLS/compare_pictures" "$work/still.png" "$work/level.png" >/dev/null ||
         fail "the first level moves while no key is held"
-    hold_until_different Right "$work/moved.png" "$work/level.png" ||
+    # The first frame with Right held turns the character to the right; the frames after move
+    # it, up to the wall if there is one.
+    hold_until_different Right "$work/moved.png" "$work/level.png" 0.5 ||
         fail "holding Right changed nothing"
     sleep 0.3
     "$TOOLS/capture_window" "$window" "$work/moved.png" >/dev/null
     # The character is 16 x 16 pixels: moving it (and maybe picking up a coin on the way, which
-    # changes the coin count) changes far less than a tenth of the 512 x 288 picture.
-    local change
+    # changes the coin count) changes far less than a tenth of the 512 x 288 picture, and
+    # changes pixels over more than its own width.
+    local change left right
     change=$("$TOOLS/compare_pictures" --max-differing 3000 "$work/moved.png" "$work/level.png") ||
         fail "holding Right changed too much: $change"
+    left=$(sed -n 's/.*within x \([0-9]*\)\.\..*/\1/p' <<<"$change")
+    right=$(sed -n 's/.*within x [0-9]*\.\.\([0-9]*\),.*/\1/p' <<<"$change")
+    [ $((right - left + 1)) -gt 16 ] || fail "holding Right did not move the character: $change"
     echo "1 left the title screen, and holding Right moved the character: $change"
 
     close_game || fail "could not close the game window"
@@ -160,6 +168,9 @@ wine_checks() {
     play_without_sound
     echo "what the game printed:"
     sed 's/^/  | /' "$work/stderr"
+    if grep -E 'cannot find its files|Failed to' "$work/stderr"; then
+        fail "the game did not find all of its files beside the exe"
+    fi
     grep -q "No audio output device" "$work/stderr" ||
         fail "the game did not say that it runs without sound"
     [ "$(wc -l <"$work/stderr")" -le 3 ] ||
