@@ -12,8 +12,9 @@ configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/tovalinn.rc.in
 target_sources(tovalinn PRIVATE ${PROJECT_SOURCE_DIR}/src/main/windows_entry.c
                                 ${CMAKE_CURRENT_BINARY_DIR}/tovalinn.rc)
 set_target_properties(tovalinn PROPERTIES WIN32_EXECUTABLE ON)
-# -municode makes the start-up code call wWinMain; -static takes the C++ and thread runtimes in.
-target_link_options(tovalinn PRIVATE -municode -static -s)
+# -municode makes the start-up code call wWinMain; -static takes the C++ and thread runtimes in;
+# without the link time in its header, the same sources give the same program.
+target_link_options(tovalinn PRIVATE -municode -static -s -Wl,--no-insert-timestamp)
 # windows.h would otherwise define min and max as macros.
 target_compile_definitions(tovalinn_game PUBLIC NOMINMAX WIN32_LEAN_AND_MEAN)
 # FLAC is built with the stack protector, and so is the game. Linking with the flag brings in

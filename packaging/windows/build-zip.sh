@@ -5,7 +5,7 @@
 # apt, checks every file against the archive's signed Sources index, cross-compiles them with
 # MinGW-w64 into a prefix, builds the game against it statically, and writes
 #   OUT_DIR/tovalinn-<version>-windows-x86_64.zip
-#   OUT_DIR/openal-soft_<version>.orig.tar.gz      (the source of the one DLL the zip holds)
+# which also carries the source of OpenAL Soft, the one library it holds as a DLL (LGPL).
 # The prefix is cached under ~/.cache/tovalinn-windows, keyed on the source versions and on
 # this recipe, so a second run only builds the game. Prints the zip's path last.
 set -euo pipefail
@@ -113,7 +113,8 @@ unpack() {
     done <<<"${files_of[$source]}"
     rm -rf "$dir"
     if $complete && [ -n "$dsc" ]; then
-        (cd "$downloads" && dpkg-source -q -x "$dsc" "$dir" >/dev/null 2>&1)
+        (cd "$downloads" && dpkg-source -q -x "$dsc" "$dir" >"$dir.log" 2>&1) ||
+            { cat "$dir.log"; echo "dpkg-source could not unpack $dsc" >&2; exit 1; }
         echo "$source ${version_of[$source]}: Debian's source package"
     else
         mkdir -p "$dir"
@@ -176,7 +177,10 @@ build_dependencies() {
     # The DLL goes out stripped; the zip carries the source of this one LGPL library with it.
     x86_64-w64-mingw32-strip --strip-unneeded "$prefix_part/bin/OpenAL32.dll"
     mkdir -p "$prefix_part/sources" "$prefix_part/licences"
-    cp "$downloads"/openal-soft_*.orig.tar.gz "$prefix_part/sources/"
+    local openal_source
+    openal_source=$(awk '$2 ~ /\.orig\.tar\.(gz|xz|bz2)$/ { print $2 }' \
+        <<<"${files_of[openal-soft/trixie]}")
+    cp "$downloads/$openal_source" "$prefix_part/sources/"
     # The licence of every library that goes into the zip, as each source package has it.
     cp "$work/libsfml/license.md" "$prefix_part/licences/SFML.txt"
     cp "$work/freetype/docs/FTL.TXT" "$prefix_part/licences/FreeType.txt"
