@@ -1,16 +1,23 @@
 #include "main/data_directory.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <string>
 
 namespace {
 
 namespace fs = std::filesystem;
 
 // A scratch tree with an installed prefix, a build folder and an empty folder to start from.
+// Each test gets its own: the tests of this file run side by side, and one test's clean-up
+// must not pull the tree away from under another.
 struct Tree {
-    fs::path root = fs::temp_directory_path() / "tovalinn-data-directory";
+    fs::path root = fs::temp_directory_path() /
+                    ("tovalinn-data-directory-" +
+                     std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                     "-" + std::to_string(getpid()));
     fs::path saved = fs::current_path();
 
     Tree() {
