@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <optional>
 
-#include "world/sfml_compat.h"
+#include "media/sfml_compat.h"
 
 int main(int argc, char** argv) {
     const float seconds = argc > 1 ? std::strtof(argv[1], nullptr) : 0.0f;

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "world/sfml_compat.h"
+#include "media/sfml_compat.h"
 
 namespace {
 constexpr unsigned kCell = 16;

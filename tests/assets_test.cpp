@@ -23,7 +23,7 @@
 #include "assetgen/sprite_sheet.hpp"
 #include "assetgen/title_picture.hpp"
 #include "assetgen/tune.hpp"
-#include "world/sfml_compat.h"
+#include "media/sfml_compat.h"
 
 namespace {
 

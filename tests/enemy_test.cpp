@@ -2,11 +2,11 @@
 
 #include <SFML/Graphics/RenderTexture.hpp>
 
+#include "media/sfml_compat.h"
 #include "support/lone_character.h"
 #include "support/play_harness.h"
 #include "support/scripted_random.h"
 #include "support/text_map.h"
-#include "world/sfml_compat.h"
 
 namespace {
 

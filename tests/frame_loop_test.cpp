@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "media/sfml_compat.h"
 #include "support/play_harness.h"
-#include "world/sfml_compat.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <SFML/Graphics/RenderTexture.hpp>
 
+#include "media/sfml_compat.h"
 #include "support/play_harness.h"
-#include "world/sfml_compat.h"
 
 namespace {
 

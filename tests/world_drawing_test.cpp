@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "media/sfml_compat.h"
 #include "support/play_harness.h"
 #include "support/text_map.h"
-#include "world/sfml_compat.h"
 #include "world/world.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <SFML/System/Err.hpp>
 #include <iostream>
 
-#include "world/sfml_compat.h"
+#include "media/sfml_compat.h"
 
 namespace {
 

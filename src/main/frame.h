@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "main/game_state.h"
-#include "world/sfml_compat.h"
+#include "media/sfml_compat.h"
 
 // The keys the game listens to, as held at the start of one frame. Shift and Caps Lock make no
 // difference. Where the media library can tell (2.6 on), W A S D, M and R are read by where

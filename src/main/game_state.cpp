@@ -1,9 +1,9 @@
 #include "main/game_state.h"
 
+#include "media/sfml_compat.h"
 #include "ui/messages.h"
 #include "ui/text_layout.h"
 #include "world/random_draw.h"
-#include "world/sfml_compat.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "world/sfml_compat.h"
+#include "media/sfml_compat.h"
 #include "world/sprite_sheet.h"
 
 namespace {

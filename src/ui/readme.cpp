@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "world/sfml_compat.h"
+#include "media/sfml_compat.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 // The media library comes first: X11 defines macros (Status, None) that its headers use as
 // names.
 // clang-format off
-#include "world/sfml_compat.h"
+#include "media/sfml_compat.h"
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 // clang-format on

@@ -8,7 +8,7 @@
 // most N (default 0) pixels at x >= X (default 0) differ, 1 when more do or the sizes differ, 2 on
 // bad arguments or unreadable files.
 // clang-format off
-#include "world/sfml_compat.h"
+#include "media/sfml_compat.h"
 // clang-format on
 
 #include <SFML/Graphics/Image.hpp>

@@ -4,8 +4,8 @@
 #include <sstream>
 #include <string>
 
+#include "media/sfml_compat.h"
 #include "support/text_map.h"
-#include "world/sfml_compat.h"
 
 PlayHarness::PlayHarness(unsigned seedValue) : seed(seedValue) {
     StartOptions options;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "assetgen/source_error.hpp"
-#include "world/sfml_compat.h"
+#include "media/sfml_compat.h"
 
 namespace assetgen {
 namespace {

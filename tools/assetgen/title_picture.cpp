@@ -7,7 +7,7 @@
 
 #include "assetgen/random.hpp"
 #include "assetgen/source_error.hpp"
-#include "world/sfml_compat.h"
+#include "media/sfml_compat.h"
 
 namespace assetgen {
 namespace {
