@@ -1,12 +1,21 @@
 #!/usr/bin/env bash
 # Builds and runs the suite twice; called by test.sh with a display in place.
+#   run-tests.sh [--no-sanitizers]   --no-sanitizers: only the normal build's run (CI's later
+#                                    legs, after the first has run the sanitizers and the fuzzer)
 set -euo pipefail
 jobs=$(nproc)
+sanitizers=true
+case "${1:-}" in
+    "") ;;
+    --no-sanitizers) sanitizers=false ;;
+    *) echo "usage: run-tests.sh [--no-sanitizers]" >&2; exit 2 ;;
+esac
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 
+[ "$sanitizers" = true ] || exit 0
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
