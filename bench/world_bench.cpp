@@ -12,7 +12,7 @@ namespace {
 void BM_GenerateWorld(benchmark::State& state) {
     World world;
     SeedRandom(1);
-    for (auto _ : state) {
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the loop's idiom
         world.Generate();
         benchmark::DoNotOptimize(world.tiles);
     }
@@ -36,7 +36,7 @@ void BM_WholeFrameOffscreen(benchmark::State& state) {
     io.nextEvent = [] { return std::optional<sf::Event>(); };
     io.target = &screen;
     io.present = [&screen] { screen.display(); };
-    for (auto _ : state) {
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the loop's idiom
         RunFrame(game, io);
         game.time.Advance(1.0f / 30);
     }

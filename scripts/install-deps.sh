@@ -13,6 +13,7 @@ test_packages=(
     pkg-config libgtest-dev libbenchmark-dev
     xvfb xauth xdotool pulseaudio clang
     desktop-file-utils appstream time bc
+    clang-tidy clang-format shellcheck
 )
 # The native build still runs: it draws the Windows icon.
 windows_packages=(

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds and runs the suite twice; called by test.sh with a display in place.
+# Builds, lints and runs the suite, then runs it again under the sanitizers; called by test.sh
+# with a display in place.
 #   run-tests.sh [--no-sanitizers]   --no-sanitizers: only the normal build's run (CI's later
 #                                    legs, after the first has run the sanitizers and the fuzzer)
 set -euo pipefail
@@ -13,6 +14,7 @@ esac
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$jobs"
+scripts/lint.sh build
 ctest --test-dir build --output-on-failure -j"$jobs"
 
 [ "$sanitizers" = true ] || exit 0

@@ -23,5 +23,6 @@ for _ in $(seq 1 100); do
     sleep 0.1
 done
 [ -s "$ready" ] || { echo "Xvfb did not start in time" >&2; exit 1; }
-export DISPLAY=":$(head -n 1 "$ready")"
+DISPLAY=":$(head -n 1 "$ready")"
+export DISPLAY
 "$@"

@@ -10,6 +10,7 @@ namespace {
 
 const FrameKeys kM = Keys({&FrameKeys::sound});
 const FrameKeys kEscape = Keys({&FrameKeys::pause});
+const FrameKeys kMAndRight = Keys({&FrameKeys::sound, &FrameKeys::right});
 
 struct DebounceCase {
     const char* name;
@@ -23,11 +24,7 @@ struct DebounceCase {
 const DebounceCase kDebounceCases[] = {
     {"MTooSoonAfterStartDoesNothing", [](PlayHarness& p) { p.Hold(kM, 16); }, true, false},
     {"MActsOnceTheHalfSecondIsOver", [](PlayHarness& p) { p.Hold(kM, 17); }, false, false},
-    {"MHeldWithAnArrowDoesNothing",
-     [](PlayHarness& p) {
-         p.Hold(Keys({&FrameKeys::sound, &FrameKeys::right}), 60);
-     },
-     true, false},
+    {"MHeldWithAnArrowDoesNothing", [](PlayHarness& p) { p.Hold(kMAndRight, 60); }, true, false},
     {"MWithinHalfASecondOfReleasingAnArrowDoesNothing",
      [](PlayHarness& p) {
          p.Hold(Keys({&FrameKeys::right}), 30);
@@ -108,7 +105,7 @@ TEST(Focus, AnUnfocusedWindowHearsNoKeys) {
 struct KeyRule {
     sf::Keyboard::Key key;
     bool letter;
-    bool FrameKeys::*heard;
+    FrameKey heard;
 };
 
 using Key = sf::Keyboard::Key;
@@ -130,7 +127,7 @@ const KeyRule kKeyRules[] = {
     {Key::Numpad2, false, &FrameKeys::readme},
 };
 
-bool FrameKeys::*const kEveryFrameKey[] = {
+const FrameKey kEveryFrameKey[] = {
     &FrameKeys::restart, &FrameKeys::sound, &FrameKeys::pause, &FrameKeys::up,     &FrameKeys::down,
     &FrameKeys::left,    &FrameKeys::right, &FrameKeys::start, &FrameKeys::readme,
 };
@@ -138,7 +135,7 @@ bool FrameKeys::*const kEveryFrameKey[] = {
 // The frame keys that are down, as a string of ones and zeros in the order above.
 std::string HeardKeysOf(const FrameKeys& keys) {
     std::string heard;
-    for (bool FrameKeys::*key : kEveryFrameKey)
+    for (FrameKey key : kEveryFrameKey)
         heard += keys.*key ? '1' : '0';
     return heard;
 }

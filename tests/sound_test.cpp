@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -162,7 +163,7 @@ TEST(SoundCuesDeathTest, WithoutASoundCardADamagedSoundFileIsStillNamedOnce) {
             std::filesystem::current_path(run);
             const int realStderr = dup(STDERR_FILENO);
             dup2(open("stderr.txt", O_CREAT | O_WRONLY | O_TRUNC, 0600), STDERR_FILENO);
-            { SoundCues sounds; }
+            std::make_unique<SoundCues>().reset();  // loads every sound, then lets go
             std::ifstream written("stderr.txt");
             const std::string all((std::istreambuf_iterator<char>(written)),
                                   std::istreambuf_iterator<char>());

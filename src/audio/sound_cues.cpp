@@ -47,7 +47,7 @@ SoundCues::SoundCues()
             sf::InputSoundFile decoder;
             (void)decoder.openFromFile(file);  // a damaged file names itself
         }
-        std::cerr << "No audio output device: the game runs without sound." << std::endl;
+        std::cerr << "No audio output device: the game runs without sound.\n";
         return;
     }
     sf::err() << deviceErrors;

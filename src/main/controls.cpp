@@ -54,7 +54,7 @@ void TogglePause(GameState& game, const FrameKeys& keys) {
 void SteerPlayer(GameState& game, const FrameKeys& keys) {
     // In this order: with several keys held the character faces the last one.
     struct Steering {
-        bool FrameKeys::*key;
+        FrameKey key;
         float dx, dy;
         Facing facing;
     };

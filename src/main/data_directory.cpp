@@ -30,7 +30,7 @@ bool EnterDataDirectory(const std::vector<fs::path>& candidates) {
         if (!error) return true;
     }
     std::cerr << "Tovalinn cannot find its files folder; it runs without pictures and sounds."
-              << std::endl;
+              << '\n';
     return false;
 }
 

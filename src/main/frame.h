@@ -24,6 +24,9 @@ struct FrameKeys {
     bool readme = false;   // 2 or keypad 2
 };
 
+// One of the keys above, for tables of keys.
+using FrameKey = bool FrameKeys::*;
+
 // Where a frame meets the outside world. The game wires it to its window and keyboard; tests
 // wire it to a script and an offscreen target.
 struct FrameIo {

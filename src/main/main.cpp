@@ -14,7 +14,7 @@
 
 int main() {
     if (!DisplayAvailable()) {
-        std::cerr << "Tovalinn needs a graphical display, and none could be opened." << std::endl;
+        std::cerr << "Tovalinn needs a graphical display, and none could be opened.\n";
         return 1;
     }
     EnterDataDirectory(DataDirectoryCandidates(ExecutablePath(), TOVALINN_DATA_DIR));

@@ -36,8 +36,9 @@ void Readme::Load(const char* path) {
     // Say once which file let the readme down, as the media library does for the others. (A
     // file that starts with a colon was read; it just shows nothing.)
     if (file.gcount() == 0) {
-        sf::err() << "Failed to read the readme \"" << path << "\"; the readme screen stays blank"
-                  << std::endl;
+        // The media library's error stream is buffered: flush, so the line shows at once.
+        sf::err() << "Failed to read the readme \"" << path << "\"; the readme screen stays blank\n"
+                  << std::flush;
     }
 
     text.setString(Latin1(buffer.data()));

@@ -21,13 +21,19 @@ bool InMap(int column, int row) {
     return column >= 0 && column < kMapCols && row >= 0 && row < kMapRows;
 }
 
+// The index of a tile's first vertex in the map's vertex array.
+std::size_t FirstVertex(int column, int row) {
+    return (static_cast<std::size_t>(row) * kMapCols + column) * kVerticesPerTile;
+}
+
 }  // namespace
 
 World::World()
-    : tileVertices(sf::PrimitiveType::Triangles, kMapCols * kMapRows * kVerticesPerTile) {
+    : tileVertices(sf::PrimitiveType::Triangles,
+                   std::size_t{kMapCols} * kMapRows * kVerticesPerTile) {
     for (int row = 0; row < kMapRows; ++row) {
         for (int column = 0; column < kMapCols; ++column) {
-            sf::Vertex* tile = &tileVertices[(row * kMapCols + column) * kVerticesPerTile];
+            sf::Vertex* tile = &tileVertices[FirstVertex(column, row)];
             for (int i = 0; i < kVerticesPerTile; ++i) {
                 tile[i].position = {static_cast<float>((column + kTileCorners[i][0]) * kTileSize),
                                     static_cast<float>((row + kTileCorners[i][1]) * kTileSize)};
@@ -170,7 +176,7 @@ void World::Draw(sf::RenderTarget& target) {
         for (int column = 0; column < kMapCols; ++column) {
             sf::Color colour = shade;
             colour.a = tiles[column][row].alpha;
-            sf::Vertex* tile = &tileVertices[(row * kMapCols + column) * kVerticesPerTile];
+            sf::Vertex* tile = &tileVertices[FirstVertex(column, row)];
             for (int i = 0; i < kVerticesPerTile; ++i)
                 tile[i].color = colour;
         }

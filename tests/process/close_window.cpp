@@ -113,7 +113,7 @@ int main(int argc, char** argv) {
         XCloseDisplay(display);
         return 1;
     }
-    std::cout << window << std::endl;
+    std::cout << window << '\n';
     if (!findOnly) SendCloseRequest(display, window);
     XCloseDisplay(display);
     return 0;

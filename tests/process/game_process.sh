@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared by the scripts that run the real game: start it, find its window, ask it to close and
 # wait, with a deadline, for it to end. Source it; TOOLS must name the folder that holds
 # close_window (and capture_window).

@@ -8,7 +8,7 @@
 # docs/screenshot-title.png and docs/screenshot-level.png. The test suite passes a folder in
 # the build tree instead. Uses the current display, or starts a private Xvfb.
 set -uo pipefail
-cd "$(dirname "$0")/../.."
+cd "$(dirname "$0")/../.." || exit 1
 if [ -z "${TOVALINN_SCREENSHOT_DISPLAY:-}" ]; then
     TOVALINN_SCREENSHOT_DISPLAY=1 exec scripts/with-display.sh "$0" "$@"
 fi

@@ -87,7 +87,7 @@ sf::Image buildSpriteSheet(std::string_view text, const std::string& path) {
 
     std::size_t i = 0;
     const auto cellIndex = [&](std::pair<int, int> cell) {
-        return static_cast<std::size_t>(cell.second * layout->columns() + cell.first);
+        return static_cast<std::size_t>(cell.second) * layout->columns() + cell.first;
     };
     while (i < lines.size()) {
         const SourceLine& line = lines[i++];
@@ -101,7 +101,7 @@ sf::Image buildSpriteSheet(std::string_view text, const std::string& path) {
             }
             layout = parseLayout(line, path);
             sheet = BlankImage(layout->width, layout->height, sf::Color::Transparent);
-            drawn.assign(static_cast<std::size_t>(layout->columns() * layout->rows()), false);
+            drawn.assign(static_cast<std::size_t>(layout->columns()) * layout->rows(), false);
             continue;
         }
         if (keyword == "color") {

@@ -95,7 +95,7 @@ struct Canvas {
     std::vector<bool> rock;
 
     bool inside(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }
-    std::size_t at(int x, int y) const { return static_cast<std::size_t>(y * width + x); }
+    std::size_t at(int x, int y) const { return static_cast<std::size_t>(y) * width + x; }
     bool isRock(int x, int y) const { return inside(x, y) ? rock[at(x, y)] : true; }
     void set(int x, int y, sf::Color c) {
         if (inside(x, y)) {
@@ -121,9 +121,10 @@ struct Painter {
                 const double backCeiling = 16.0 + 26.0 * noise.rough(x / 9.0, 40.0);
                 const double backFloor = canvas.height - 10.0 - 22.0 * noise.rough(x / 11.0, 60.0);
                 const bool calm = plan.calm.contains(x, y);
-                if (y < backCeiling && !(calm && y > plan.calm.top - 6)) {
-                    c = color("far");
-                } else if (y > backFloor && !calm) {
+                // The back wall's rock, hanging from above or rising from below.
+                const bool backRock = (y < backCeiling && !(calm && y > plan.calm.top - 6)) ||
+                                      (y > backFloor && !calm);
+                if (backRock) {
                     c = color("far");
                 } else if (noise.rough(x / 14.0, y / 7.0) >
                            (calm ? 0.80 : 0.66) + 0.08 * bayer(x, y)) {

@@ -310,7 +310,9 @@ std::vector<double> withEcho(const std::vector<double>& dry, const Tune& tune) {
     // Enough trips around the loop for the carried-over echo to fade below hearing.
     const double repeatsNeeded = std::log(1e-5) / std::log(std::max(tune.echo.feedback, 1e-3));
     const std::size_t passes =
-        tune.loop ? 1 + static_cast<std::size_t>(std::ceil(repeatsNeeded * delay / n)) : 1;
+        tune.loop ? 1 + static_cast<std::size_t>(std::ceil(
+                            repeatsNeeded * static_cast<double>(delay) / static_cast<double>(n)))
+                  : 1;
     std::vector<double> echo(n, 0.0);  // echo[i] = dry[i-delay] + feedback * echo[i-delay]
     for (std::size_t pass = 0; pass < passes; ++pass) {
         for (std::size_t i = 0; i < n; ++i) {
@@ -418,7 +420,7 @@ std::vector<std::int16_t> synthesize(const Tune& tune) {
         const std::size_t fade =
             std::min(length, static_cast<std::size_t>(kEndFadeSeconds * kSampleRate));
         for (std::size_t i = 0; i < fade; ++i) {
-            body[length - 1 - i] *= static_cast<double>(i) / fade;
+            body[length - 1 - i] *= static_cast<double>(i) / static_cast<double>(fade);
         }
     }
 
@@ -428,7 +430,8 @@ std::vector<std::int16_t> synthesize(const Tune& tune) {
         sumSquares += s * s;
         peak = std::max(peak, std::abs(s));
     }
-    const double rms = body.empty() ? 0.0 : std::sqrt(sumSquares / body.size());
+    const double rms =
+        body.empty() ? 0.0 : std::sqrt(sumSquares / static_cast<double>(body.size()));
     double gain = rms > 0.0 ? kTargetRms / rms : 0.0;
     if (peak * gain > kPeakLimit) {
         gain = kPeakLimit / peak;
