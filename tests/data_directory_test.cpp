@@ -41,6 +41,7 @@ TEST(DataDirectory, MovesIntoTheFirstPlaceThatHoldsFiles) {
     const fs::path r = tree.root;
     const Case cases[] = {
         {r / "build", r / "prefix/bin/tovalinn", r / "fixed", r / "build"},
+        {r / "build", r / "fixed/tovalinn", r / "nowhere", r / "build"},
         {r / "nowhere", r / "build/tovalinn", r / "fixed", r / "build"},
         {r / "nowhere", r / "prefix/bin/tovalinn", r / "fixed", r / "prefix/share/tovalinn"},
         {r / "nowhere", r / "nowhere/tovalinn", r / "fixed", r / "fixed"},

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <SFML/Graphics/RenderTexture.hpp>
+#include <string>
 
 #include "media/sfml_compat.h"
 #include "support/lone_character.h"
@@ -69,6 +70,7 @@ TEST(EnemySpawn, TakesTheFirstOpenCandidateFarEnoughAway) {
     const Player& player = lone.player;
     Enemy enemy(lone.sheet);
     enemy.facing = kFacingLeft;
+    enemy.active = false;  // it sat the last level out
     // A wall, an open tile 16 px away, then an open tile 192 px away.
     ScriptedRandom script({5, 5, 3, 2, 4, 14});
     enemy.Spawn(world, player);
@@ -113,6 +115,54 @@ TEST(EnemySpawn, InACaveWithNoTileFarEnoughTheEnemySitsOut) {
     enemy.Draw(target);
     target.display();
     EXPECT_EQ(PixelAt(target.getTexture().copyToImage(), 8, 8).a, 0);
+}
+
+// From the moment the character dies or wins, the enemies stand where they are, still drawn;
+// one already on the character's spot stays there.
+TEST(EnemyStep, OnceTheCharacterIsDeadOrHasWonEnemiesStandStillAndStayDrawn) {
+    for (bool dead : {true, false}) {
+        PlayHarness play;
+        GameState& game = *play.game;
+        ClearStage(game);
+        Enemy& near = PutEnemyAt(game, 200, 128);
+        game.enemyCount = 2;
+        Enemy& onTop = game.enemies[1];
+        onTop.active = true;
+        onTop.x = game.player.x;
+        onTop.y = game.player.y;
+        if (dead) {
+            game.player.Die();
+        } else {
+            game.player.Win();
+        }
+        play.Frames(30);
+        const std::string what = dead ? "dead" : "won";
+        EXPECT_EQ(near.x, 200) << what;
+        EXPECT_EQ(near.y, 128) << what;
+        EXPECT_EQ(onTop.x, game.player.x) << what;
+        EXPECT_EQ(onTop.y, game.player.y) << what;
+        EXPECT_TRUE(ShowsCell(play.Shown(), 200, 128, game.sheet.copyToImage(), {near.facing, 3}))
+            << what;
+    }
+}
+
+// The sheet's enemy row holds the four facings in the columns up, right, down, left.
+TEST(EnemyFacing, IsDrawnFromTheSheetColumnOfItsHeading) {
+    const struct {
+        float vx, vy;
+        int left;  // of the drawn cell, in sheet pixels
+    } kHeadings[] = {{-0.5f, -1, 0}, {1, 0.5f, 16}, {0.5f, 1, 32}, {-1, -0.5f, 48}};
+    for (const auto& h : kHeadings) {
+        PlayHarness play;
+        GameState& game = *play.game;
+        ClearStage(game);
+        Enemy& enemy = PutEnemyAt(game, 240, 128);
+        game.player.x = enemy.x + h.vx * 100;
+        game.player.y = enemy.y + h.vy * 100;
+        play.Frame();
+        EXPECT_EQ(enemy.sprite.getTextureRect(), sf::IntRect({h.left, 48}, {16, 16}))
+            << "heading " << h.vx << ", " << h.vy;
+    }
 }
 
 TEST(EnemyStep, WhilePausedEnemiesNeitherCrawlNorKill) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "media/sfml_compat.h"
 #include "support/play_harness.h"
 
@@ -45,6 +47,20 @@ TEST(Window, OpensAt80By40WithItsSizeAndContext) {
     EXPECT_EQ(window.getView().getSize(), sf::Vector2f(512, 288));
     EXPECT_GE(window.getSettings().depthBits, 24u);
     EXPECT_GE(window.getSettings().stencilBits, 8u);
+}
+
+// Held to 30 frames a second: after one frame, nine more take at least nine thirtieths of a
+// second. Only this lower bound is checked; a busy machine can only make them slower.
+TEST(Window, IsHeldToThirtyFramesASecond) {
+    sf::RenderWindow window;
+    OpenWindow(window);
+    window.setTitle("Tovalinn window test");
+    window.display();
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 9; ++i)
+        window.display();
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(took.count(), 9 / 30.0 - 0.002);
 }
 
 TEST(Window, ShowsTheHeartFromTheSpriteSheetAsItsIcon) {

@@ -40,6 +40,21 @@ TEST(Hud, EachHeartIconHasItsOwnPlaceOnTheRow) {
     }
 }
 
+// Biome i's heart is cut from cell (i % 4, 4 + i / 4) of the sheet, the coin icon from the
+// coin's own cell.
+TEST(Hud, EachIconIsCutFromItsOwnSheetCell) {
+    HudPicture hud;
+    for (int& heart : hud.play.game->hud.hearts)
+        heart = 1;
+    const sf::Image picture = hud.Draw();
+    const sf::Image sheet = hud.play.game->sheet.copyToImage();
+    for (int biome = 0; biome < kBiomeCount; ++biome) {
+        EXPECT_TRUE(ShowsCell(picture, 16 * biome, 16, sheet, {biome % 4, 4 + biome / 4}))
+            << "biome " << biome;
+    }
+    EXPECT_TRUE(ShowsCell(picture, 0, 32, sheet, {0, 0}));
+}
+
 TEST(Hud, ShowsTheBiomeNameCoinIconAndCount) {
     HudPicture hud;
     Hud& record = hud.play.game->hud;

@@ -90,6 +90,27 @@ TEST(Pickups, ACoinOnTheHeartVanishesUncountedInTheFirstUnpausedFrame) {
     EXPECT_EQ(game.hud.coins, 0);
 }
 
+// Only the heart's own tile loses its coin: one on the heart's row or column stays.
+TEST(Pickups, OnlyACoinOnTheHeartsOwnTileVanishes) {
+    const struct {
+        float dx, dy;
+        bool stays;
+    } kPlaces[] = {{0, 0, false}, {-16, 0, true}, {0, -16, true}, {-16, -16, true}};
+    PlayHarness play;
+    GameState& game = *play.game;
+    ClearStage(game);
+    for (int i = 0; i < 4; ++i) {
+        game.coins[i].x = game.heart.x + kPlaces[i].dx;
+        game.coins[i].y = game.heart.y + kPlaces[i].dy;
+        game.coins[i].active = true;
+    }
+    play.Frame();
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(game.coins[i].active, kPlaces[i].stays)
+            << "coin at heart + (" << kPlaces[i].dx << ", " << kPlaces[i].dy << ")";
+    }
+}
+
 TEST(Pickups, TwoCoinsOnOneTileCountTwoInOneFrame) {
     PlayHarness play;
     GameState& game = *play.game;

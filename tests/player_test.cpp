@@ -116,14 +116,53 @@ TEST(PlayerAnimation, StandingShowsTheFacingColumn) {
     }
 }
 
+// The sheet's character row holds the four facings in the columns up, right, down, left.
+TEST(PlayerAnimation, EachArrowShowsItsOwnSheetColumn) {
+    const struct {
+        FrameKey key;
+        int left;  // of the drawn cell, in sheet pixels
+    } kArrows[] = {{&FrameKeys::up, 0},
+                   {&FrameKeys::right, 16},
+                   {&FrameKeys::down, 32},
+                   {&FrameKeys::left, 48}};
+    for (const auto& arrow : kArrows) {
+        PlayHarness play;
+        ClearStage(*play.game);
+        play.Hold(Keys({arrow.key}), 1);
+        EXPECT_EQ(play.game->player.sprite.getTextureRect(),
+                  sf::IntRect({arrow.left, 32}, {16, 16}));
+    }
+}
+
+// Standing on the heart, the character celebrates where it stands: the keys still turn it and
+// add to its velocity, for the next level's first step.
+TEST(PlayerMovement, AfterAWinKeysTurnTheCharacterButItStandsStill) {
+    PlayHarness play;
+    GameState& game = *play.game;
+    ClearStage(game);
+    game.heart.x = game.player.x;
+    game.heart.y = game.player.y;
+    play.Frame();
+    ASSERT_TRUE(game.player.won);
+    play.Hold(Keys({&FrameKeys::up}), 2);
+    play.Hold(Keys({&FrameKeys::left}), 3);
+    EXPECT_EQ(game.player.x, 160);
+    EXPECT_EQ(game.player.y, 128);
+    EXPECT_EQ(game.player.vx, -6);
+    EXPECT_EQ(game.player.vy, -4);
+    EXPECT_EQ(game.player.facing, kFacingLeft);
+}
+
 TEST(PlayerPlacement, StandsOnATileOfTheLastRoomCarved) {
     World world;
-    world.room = {-1, 4, 3, 2};  // a room that reaches past the left edge
+    world.room = {-3, 4, 3, 2};  // a room that reaches past the left edge
     LoneCharacter lone;
     Player& player = lone.player;
     player.facing = kFacingLeft;
     player.vx = 6;
-    ScriptedRandom script({0, 1});
+    // The column comes from the room's width, the row from its height: swapped, 2 and 3 would
+    // land on column -3 and row 4.
+    ScriptedRandom script({2, 3});
     player.PlaceInRoom(world);
     EXPECT_EQ(player.x, -16);  // column -1: the character may start outside the window
     EXPECT_EQ(player.y, 80);
@@ -136,7 +175,7 @@ TEST(PlayerPlacement, StandsOnATileOfTheLastRoomCarved) {
 TEST(PlayerMovement, TheWallProbeIsTheCentreOfTheSpriteInEveryDirection) {
     const struct {
         const char* way;
-        bool FrameKeys::*key;
+        FrameKey key;
         int wallColumn, wallRow;
         float x, y;  // where the character stops, starting from (160, 128)
     } kCases[] = {

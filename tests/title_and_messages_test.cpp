@@ -71,12 +71,19 @@ int MessagePixels(PlayHarness& play) {
     return white;
 }
 
-TEST(LevelMessages, DeathIsToldFromTwoSecondsAfterItUntilTheNextLevel) {
-    PlayHarness play;
-    GameState& game = *play.game;
+// The quiet stage with the character out of the message area. A level start puts things
+// wherever its cave lets it; this puts them back where they show nothing white there.
+void QuietStage(GameState& game) {
     ClearStage(game);
     game.player.x = 400;
     game.player.y = 200;
+}
+
+TEST(LevelMessages, DeathIsToldFromTwoSecondsAfterItUntilTheNextLevel) {
+    PlayHarness play;
+    GameState& game = *play.game;
+    QuietStage(game);
+    play.Wait(10);  // so that every other clock disagrees with the death's
     game.player.Die();
     play.Wait(1.9f);
     play.Frame();
@@ -89,6 +96,7 @@ TEST(LevelMessages, DeathIsToldFromTwoSecondsAfterItUntilTheNextLevel) {
     play.Frame();
     EXPECT_GT(MessagePixels(play), 50);
     play.Hold(Keys({&FrameKeys::restart}), 1);
+    QuietStage(game);
     play.Frame();
     EXPECT_EQ(MessagePixels(play), 0);
 }
@@ -97,15 +105,14 @@ TEST(LevelMessages, OnlyACompletedCollectionIsCelebratedBetweenTwoAndFiveSeconds
     for (bool complete : {false, true}) {
         PlayHarness play;
         GameState& game = *play.game;
-        ClearStage(game);
-        game.player.x = 400;
-        game.player.y = 200;
+        QuietStage(game);
         if (complete) {
             for (int biome = 1; biome < kBiomeCount; ++biome)
                 game.hud.hearts[biome] = 1;
         }
         game.heart.x = game.player.x;
         game.heart.y = game.player.y;
+        play.Wait(10);  // so that every other clock disagrees with the win's
         play.Frame();
         ASSERT_TRUE(game.player.won);
         play.Wait(1.8f);
@@ -122,6 +129,8 @@ TEST(LevelMessages, OnlyACompletedCollectionIsCelebratedBetweenTwoAndFiveSeconds
         play.Wait(3);
         play.Frame();  // the next level has started
         EXPECT_FALSE(game.player.won);
+        QuietStage(game);
+        play.Frame();
         EXPECT_EQ(MessagePixels(play), 0);
     }
 }

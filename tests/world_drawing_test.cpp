@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <SFML/Graphics/RenderTexture.hpp>
+#include <SFML/Graphics/Sprite.hpp>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 
 #include "media/sfml_compat.h"
 #include "support/play_harness.h"
@@ -74,6 +76,73 @@ TEST(WorldDrawing, TheFrameThatStartsALevelAlreadyWearsTheNewBiome) {
     const Tile corner = game.world.tiles[kMapCols - 1][kMapRows - 1];
     ExpectNear(play.PixelAt(kWindowWidth - 4, kWindowHeight - 4), Expected(1, corner.alpha),
                "the corner wall in the level-start frame");
+}
+
+// Each layer of a frame covers the one drawn before it: the world, the heart, the enemies, the
+// coins, the character. Each pair of neighbours is stacked on one spot in a paused frame, where
+// nothing moves, is taken or kills.
+TEST(FrameDrawing, EachLayerCoversTheOneBelowIt) {
+    enum Layer { kWall, kHeart, kEnemy, kCoin, kCharacter };
+    const char* const names[] = {"a wall", "the heart", "an enemy", "a coin", "the character"};
+    constexpr int kSpot = 64;  // tile (4, 4)
+    constexpr float kAt = kSpot;
+    for (int upper = kHeart; upper <= kCharacter; ++upper) {
+        PlayHarness play;
+        GameState& game = *play.game;
+        ClearStage(game);
+        game.paused = true;
+        for (int layer : {upper - 1, upper}) {
+            switch (layer) {
+                case kWall:
+                    game.world.tiles[4][4] = Tile{1, 255};
+                    break;
+                case kHeart:
+                    game.heart.x = game.heart.y = kAt;
+                    break;
+                case kEnemy:
+                    PutEnemyAt(game, kAt, kAt);
+                    break;
+                case kCoin:
+                    game.coins[0].active = true;
+                    game.coins[0].x = game.coins[0].y = kAt;
+                    break;
+                default:
+                    game.player.x = game.player.y = kAt;
+                    break;
+            }
+        }
+        play.Frame();
+        const SheetCell cells[] = {
+            {}, {1, 0}, {game.enemies[0].facing, 3}, {0, 0}, game.player.Cell()};
+        EXPECT_TRUE(ShowsCell(play.Shown(), kSpot, kSpot, game.sheet.copyToImage(), cells[upper]))
+            << names[upper] << " over " << names[upper - 1];
+    }
+}
+
+// The sheet is never smoothed: a sprite at a fractional position, where the enemies often are,
+// shows nothing but colours of its own cell.
+TEST(FrameDrawing, SpritesAtFractionalPositionsStaySharp) {
+    PlayHarness play;
+    const SheetCell cell{2, 3};
+    const sf::Image sheet = play.game->sheet.copyToImage();
+    std::set<std::uint32_t> own = {sf::Color::Transparent.toInteger()};
+    for (unsigned y = 0; y < 16; ++y) {
+        for (unsigned x = 0; x < 16; ++x)
+            own.insert(PixelAt(sheet, 32 + x, 48 + y).toInteger());
+    }
+    sf::Sprite sprite = play.game->enemies[0].sprite;
+    sprite.setTextureRect(CellRect(cell));
+    sprite.setPosition({10.4f, 12.7f});
+    sf::RenderTexture target;
+    SizeRenderTexture(target, 40, 40);
+    target.clear(sf::Color::Transparent);
+    target.draw(sprite, sf::RenderStates(sf::BlendNone));  // the sheet's colours, unblended
+    target.display();
+    const sf::Image shown = target.getTexture().copyToImage();
+    for (unsigned y = 0; y < 40; ++y) {
+        for (unsigned x = 0; x < 40; ++x)
+            ASSERT_TRUE(own.count(PixelAt(shown, x, y).toInteger())) << x << "," << y;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(VolcanoAndDeepOcean, WorldDrawing, testing::Values(0, 4));

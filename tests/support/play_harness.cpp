@@ -5,6 +5,7 @@
 #include <string>
 
 #include "media/sfml_compat.h"
+#include "support/scripted_random.h"
 #include "support/text_map.h"
 
 PlayHarness::PlayHarness(unsigned seedValue) : seed(seedValue) {
@@ -59,15 +60,17 @@ sf::Color PlayHarness::PixelAt(unsigned x, unsigned y) const {
     return ::PixelAt(screen.getTexture().copyToImage(), x, y);
 }
 
+sf::Image PlayHarness::Shown() const { return screen.getTexture().copyToImage(); }
+
 std::string PlayHarness::Where() const {
     std::ostringstream where;
     where << "seed " << seed << ", frame " << frames;
     return where.str();
 }
 
-FrameKeys Keys(std::initializer_list<bool FrameKeys::*> pressed) {
+FrameKeys Keys(std::initializer_list<FrameKey> pressed) {
     FrameKeys keys;
-    for (bool FrameKeys::*key : pressed)
+    for (FrameKey key : pressed)
         keys.*key = true;
     return keys;
 }
@@ -97,4 +100,42 @@ Enemy& PutEnemyAt(GameState& game, float x, float y) {
     enemy.x = x;
     enemy.y = y;
     return enemy;
+}
+
+std::vector<int> QuietLevelStart(int enemies) {
+    // The enemy count (10 comes with the coins, whatever the draw), then the character's column
+    // and row in the last room carved (columns 24 to 27 of row 7).
+    std::vector<int> draws = {enemies <= 4 ? enemies - 2 : 0, 2, 0};
+    for (int i = 0; i < enemies; ++i)
+        draws.insert(draws.end(), {9 + i % 4, 10});
+    for (int i = 0; i < kCoinsPerWorld; ++i)
+        draws.insert(draws.end(), {9 + i % 4, 10});
+    return AfterTheCaveOfOnes(draws);
+}
+
+testing::AssertionResult ShowsCell(const sf::Image& picture, int x, int y, const sf::Image& sheet,
+                                   SheetCell cell) {
+    int opaque = 0;
+    for (int dy = 0; dy < kCellSize; ++dy) {
+        for (int dx = 0; dx < kCellSize; ++dx) {
+            const sf::Color own =
+                PixelAt(sheet, static_cast<unsigned>(cell.column * kCellSize + dx),
+                        static_cast<unsigned>(cell.row * kCellSize + dy));
+            if (own.a != 255) continue;
+            ++opaque;
+            const sf::Color shown =
+                PixelAt(picture, static_cast<unsigned>(x + dx), static_cast<unsigned>(y + dy));
+            if (shown != own) {
+                return testing::AssertionFailure()
+                       << "cell (" << cell.column << ", " << cell.row << ") pixel " << dx << ","
+                       << dy << " shows " << int{shown.r} << "," << int{shown.g} << ","
+                       << int{shown.b} << "," << int{shown.a} << " at " << x + dx << "," << y + dy;
+            }
+        }
+    }
+    if (opaque == 0) {
+        return testing::AssertionFailure()
+               << "cell (" << cell.column << ", " << cell.row << ") has no opaque pixel";
+    }
+    return testing::AssertionSuccess();
 }

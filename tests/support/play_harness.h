@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <SFML/Graphics/RenderTexture.hpp>
 #include <memory>
 #include <string>
@@ -36,13 +38,15 @@ struct PlayHarness {
     long RunUntilClosed();
 
     sf::Color PixelAt(unsigned x, unsigned y) const;
+    // The last frame's picture.
+    sf::Image Shown() const;
     // Where the failing frame was: seed and frame number.
     std::string Where() const;
 
     unsigned seed;
 };
 
-FrameKeys Keys(std::initializer_list<bool FrameKeys::*> pressed);
+FrameKeys Keys(std::initializer_list<FrameKey> pressed);
 
 // A quiet stage for one rule at a time: an open cave inside a ring of wall, the character at
 // (160, 128), the heart in the far corner (480, 256), no coins and no enemies, the title gone.
@@ -50,3 +54,14 @@ void ClearStage(GameState& game);
 
 // Makes enemy slot 0 take part in the level, active, at (x, y).
 Enemy& PutEnemyAt(GameState& game, float x, float y);
+
+// The random draws of a level start that lands nothing where a test looks: the cave of ones,
+// this many enemies (2 to 4, or 10 for a rich player) and every coin on row 10 under the cave's
+// west end, away from the character and from where the level messages are written, and the
+// character on column 26 of row 7 (x 416, y 112).
+std::vector<int> QuietLevelStart(int enemies);
+
+// Whether the picture shows the sheet's cell with its top-left corner at (x, y): wherever the
+// cell is opaque, the picture has the cell's own colour.
+testing::AssertionResult ShowsCell(const sf::Image& picture, int x, int y, const sf::Image& sheet,
+                                   SheetCell cell);
