@@ -65,14 +65,15 @@ TEST(EnemyStep, AStepEndingInAWallIsNotTakenAndItNeverSlides) {
 
 TEST(EnemySpawn, TakesTheFirstOpenCandidateFarEnoughAway) {
     World world;
-    FillWorld(world, {"", "", "......", "", "", "", "", "", "", "", "", "", "", "", "......"});
+    FillWorld(world,
+              {"", "", "......", "", "", "", "", "", "......", "", "", "", "", "", "......"});
     LoneCharacter lone(0, 32);
     const Player& player = lone.player;
     Enemy enemy(lone.sheet);
     enemy.facing = kFacingLeft;
     enemy.active = false;  // it sat the last level out
-    // A wall, an open tile 16 px away, then an open tile 192 px away.
-    ScriptedRandom script({5, 5, 3, 2, 4, 14});
+    // A wall, open tiles 16 px and 125 px away, then an open tile 202 px away.
+    ScriptedRandom script({5, 5, 3, 2, 5, 8, 4, 14});
     enemy.Spawn(world, player);
     EXPECT_EQ(script.left(), 0u);
     EXPECT_TRUE(enemy.active);

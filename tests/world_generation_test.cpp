@@ -131,4 +131,36 @@ TEST(WorldGeneration, DrawsEveryTileAndRoomInOrder) {
     EXPECT_EQ(world.wallColour, sf::Color::Black);
 }
 
+// A corridor carved to the right of the first room, one row up, leaves two walls touching only
+// at a corner between them; the clean-up pass opens that 2 x 2 block, drawing four alphas.
+TEST(WorldGeneration, TheCleanUpOpensAPinchTheCarvingLeft) {
+    std::vector<int> draws = {0, 0, 0, 0};  // the first room: columns 8 to 10, rows 6 to 8
+    draws.insert(draws.end(), kMapCols * kMapRows, 0);
+    draws.insert(draws.end(), 9, 0);
+    draws.insert(draws.end(), {0, 0});
+    // Right, 3 wide, a corridor one row high, one row above the room: columns 11 to 13 of row 5.
+    draws.insert(draws.end(), {1, 0, 0, 0, 1, 0});
+    draws.insert(draws.end(), {0, 0, 0});
+    for (int carve = 1; carve < 30; ++carve) {
+        for (int proposal = 0; proposal < 102; ++proposal) {
+            draws.insert(draws.end(), {0, 3, 3, 4});
+        }
+    }
+    draws.insert(draws.end(), {5, 6, 7, 8});  // the pinch at columns 10 and 11, rows 5 and 6
+    ScriptedRandom script(draws);
+    World world;
+    world.Generate();
+
+    EXPECT_EQ(script.left(), 0u);
+    EXPECT_EQ(world.room, (Room{11, 5, 3, 1}));
+    const struct {
+        int column, row, alpha;
+    } kOpened[] = {{10, 5, 5}, {11, 5, 6}, {10, 6, 7}, {11, 6, 8}};
+    for (const auto& tile : kOpened) {
+        EXPECT_FALSE(world.tiles[tile.column][tile.row].solid) << tile.column << "," << tile.row;
+        EXPECT_EQ(world.tiles[tile.column][tile.row].alpha, tile.alpha)
+            << tile.column << "," << tile.row;
+    }
+}
+
 }  // namespace
