@@ -72,6 +72,22 @@ TEST(SoundCues, DeathStopsTheMusicAndPlaysOhnoUntilTheNextLevel) {
     EXPECT_EQ(game.sounds.music.getStatus(), sf::Sound::Status::Playing);
 }
 
+TEST(SoundCues, EveryCoinTakenStartsTheBlip) {
+    PlayHarness play;
+    GameState& game = *play.game;
+    ClearStage(game);
+    for (int i = 0; i < 2; ++i) {
+        game.sounds.coin.stop();
+        Coin& coin = game.coins[i];
+        coin.active = true;
+        coin.x = game.player.x;
+        coin.y = game.player.y;
+        play.Frame();
+        EXPECT_FALSE(coin.active);
+        EXPECT_EQ(game.sounds.coin.getStatus(), sf::Sound::Status::Playing) << "coin " << i;
+    }
+}
+
 TEST(SoundCues, ReachingTheHeartStopsTheMusicAndPlaysTheFanfare) {
     PlayHarness play;
     GameState& game = *play.game;
