@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "support/play_harness.h"
-#include "support/scripted_random.h"
 
 namespace {
 
@@ -32,10 +31,8 @@ TEST(LevelRules, DyingCostsEveryCoinAndHeartAndBringsTwoToFourEnemies) {
     play.Frame();
     ASSERT_TRUE(game.player.dead) << play.Where();
     play.Wait(1);
-    {
-        ScriptedRandom script(QuietLevelStart(3));
-        play.Hold(kR, 1);
-    }
+    game.paused = true;  // the new level's coins and enemies stay where they land
+    play.Hold(kR, 1);
     EXPECT_FALSE(game.player.dead);
     EXPECT_EQ(game.hud.coins, 0);
     EXPECT_TRUE(NoHearts(game.hud));
@@ -56,10 +53,8 @@ TEST(LevelRules, WinningWithMoreThanAHundredCoinsBringsTenEnemiesFiveSecondsLate
     play.Frames(149);  // 4.97 s: still celebrating
     EXPECT_EQ(game.biome, 0);
     EXPECT_TRUE(game.player.won);
-    {
-        ScriptedRandom script(QuietLevelStart(10));
-        play.Frames(2);
-    }
+    game.paused = true;  // the new level's coins and enemies stay where they land
+    play.Frames(2);
     EXPECT_EQ(game.biome, 1);
     EXPECT_FALSE(game.player.won);
     EXPECT_EQ(game.enemyCount, 10);
@@ -84,10 +79,8 @@ TEST(LevelRules, RWhileAliveSkipsToTheNextBiomeKeepingCoinsAndHearts) {
     game.hud.coins = 42;
     game.hud.hearts[6] = 1;
     play.Wait(1);
-    {
-        ScriptedRandom script(QuietLevelStart(2));
-        play.Hold(kR, 1);
-    }
+    game.paused = true;  // the new level's coins and enemies stay where they land
+    play.Hold(kR, 1);
     EXPECT_EQ(game.biome, 1);
     EXPECT_EQ(game.hud.coins, 42);
     EXPECT_EQ(game.hud.hearts[6], 1);
@@ -127,10 +120,8 @@ TEST(LevelRules, HeartAndEnemyInOneFrameEndsInDeathAtTheAutomaticStart) {
     EXPECT_EQ(game.hud.hearts[0], 1);
 
     play.Wait(5);
-    {
-        ScriptedRandom script(QuietLevelStart(4));
-        play.Frame();
-    }
+    game.paused = true;  // the new level's coins and enemies stay where they land
+    play.Frame();
     EXPECT_EQ(game.biome, 1);
     EXPECT_FALSE(game.player.dead);
     EXPECT_EQ(game.hud.coins, 0);

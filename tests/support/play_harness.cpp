@@ -5,7 +5,6 @@
 #include <string>
 
 #include "media/sfml_compat.h"
-#include "support/scripted_random.h"
 #include "support/text_map.h"
 
 PlayHarness::PlayHarness(unsigned seedValue) : seed(seedValue) {
@@ -100,17 +99,6 @@ Enemy& PutEnemyAt(GameState& game, float x, float y) {
     enemy.x = x;
     enemy.y = y;
     return enemy;
-}
-
-std::vector<int> QuietLevelStart(int enemies) {
-    // The enemy count (10 comes with the coins, whatever the draw), then the character's column
-    // and row in the last room carved (columns 24 to 27 of row 7).
-    std::vector<int> draws = {enemies <= 4 ? enemies - 2 : 0, 2, 0};
-    for (int i = 0; i < enemies; ++i)
-        draws.insert(draws.end(), {9 + i % 4, 10});
-    for (int i = 0; i < kCoinsPerWorld; ++i)
-        draws.insert(draws.end(), {9 + i % 4, 10});
-    return AfterTheCaveOfOnes(draws);
 }
 
 testing::AssertionResult ShowsCell(const sf::Image& picture, int x, int y, const sf::Image& sheet,

@@ -55,12 +55,6 @@ void ClearStage(GameState& game);
 // Makes enemy slot 0 take part in the level, active, at (x, y).
 Enemy& PutEnemyAt(GameState& game, float x, float y);
 
-// The random draws of a level start that lands nothing where a test looks: the cave of ones,
-// this many enemies (2 to 4, or 10 for a rich player) and every coin on row 10 under the cave's
-// west end, away from the character and from where the level messages are written, and the
-// character on column 26 of row 7 (x 416, y 112).
-std::vector<int> QuietLevelStart(int enemies);
-
 // Whether the picture shows the sheet's cell with its top-left corner at (x, y): wherever the
 // cell is opaque, the picture has the cell's own colour.
 testing::AssertionResult ShowsCell(const sf::Image& picture, int x, int y, const sf::Image& sheet,
