@@ -134,10 +134,9 @@ TEST(WorldGeneration, DrawsEveryTileAndRoomInOrder) {
 // A corridor carved to the right of the first room, one row up, leaves two walls touching only
 // at a corner between them; the clean-up pass opens that 2 x 2 block, drawing four alphas.
 TEST(WorldGeneration, TheCleanUpOpensAPinchTheCarvingLeft) {
-    std::vector<int> draws = {0, 0, 0, 0};  // the first room: columns 8 to 10, rows 6 to 8
-    draws.insert(draws.end(), kMapCols * kMapRows, 0);
-    draws.insert(draws.end(), 9, 0);
-    draws.insert(draws.end(), {0, 0});
+    // Zeros for the first room (columns 8 to 10, rows 6 to 8), every wall, the room's nine
+    // tiles and the spawn.
+    std::vector<int> draws(4 + kMapCols * kMapRows + 9 + 2, 0);
     // Right, 3 wide, a corridor one row high, one row above the room: columns 11 to 13 of row 5.
     draws.insert(draws.end(), {1, 0, 0, 0, 1, 0});
     draws.insert(draws.end(), {0, 0, 0});
