@@ -9,17 +9,20 @@ build=${1:-build}
 found=0
 
 # Each folder of the game includes only the folders below it:
-# main -> actors, ui, audio -> world -> media. Sound and the asset tools use only media.
+# main -> actors, ui, audio -> world -> media, and main -> desktop -> platform, media. Sound
+# and the asset tools use only media; nothing below main knows the desktop layer.
 allowed_includes() {
     case $1 in
-        src/media) echo "media" ;;
+        src/media | src/platform) basename "$1" ;;
         src/world) echo "world media" ;;
         src/actors | src/ui) echo "$(basename "$1") world media" ;;
         src/audio) echo "audio media" ;;
+        src/desktop) echo "desktop platform media" ;;
         tools/assetgen | tools) echo "assetgen media" ;;
     esac
 }
-for folder in src/media src/world src/actors src/ui src/audio tools tools/assetgen; do
+for folder in src/media src/platform src/world src/actors src/ui src/audio src/desktop tools \
+    tools/assetgen; do
     allowed=$(allowed_includes "$folder")
     while IFS=: read -r file line text; do
         included=$(sed -E 's/.*#include "([a-z_]+)\/.*/\1/' <<<"$text")
