@@ -7,8 +7,11 @@
 # with the ratios against the empty window and the goals (CPU per frame at most 1.25 x, time to
 # the window at most 1.5 x, peak memory at most 25 MB more).
 #
-#   bench/compare_with_empty_window.sh [SECONDS]     (default 10; run by hand, not by CI)
+#   bench/compare_with_empty_window.sh [--fullscreen] [SECONDS]
+#                                 (default 10 s; run by hand, not by CI)
 #
+# --fullscreen: both on the whole screen (the game through a settings file of its own, the
+# picture enlarged from its canvas).
 # Builds build/ (tovalinn, empty_window, close_window) first. Uses the current display or a
 # private Xvfb, and the null audio driver unless ALSOFT_DRIVERS says otherwise.
 set -euo pipefail
@@ -17,6 +20,11 @@ if [ -z "${TOVALINN_COMPARE_DISPLAY:-}" ]; then
     TOVALINN_COMPARE_DISPLAY=1 exec scripts/with-display.sh "$0" "$@"
 fi
 export ALSOFT_DRIVERS=${ALSOFT_DRIVERS:-null}
+fullscreen=()
+if [ "${1:-}" = "--fullscreen" ]; then
+    fullscreen=(--fullscreen)
+    shift
+fi
 seconds=${1:-10}
 frame_rate=30
 
@@ -25,6 +33,11 @@ close_window=build/tests/process/close_window
 work=$(mktemp -d)
 pid=
 trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+export XDG_CONFIG_HOME=$work/config  # never the player's own settings
+if [ ${#fullscreen[@]} -gt 0 ]; then
+    mkdir -p "$XDG_CONFIG_HOME/tovalinn"
+    printf 'version 1\nfullscreen yes\n' >"$XDG_CONFIG_HOME/tovalinn/settings.txt"
+fi
 
 # measure NAME TITLE COMMAND...: runs COMMAND for $seconds of wall time under GNU time, then
 # asks its window to close. Leaves NAME.time (GNU time's report) and NAME.startup (seconds
@@ -57,7 +70,7 @@ cpu_per_frame_ms() {
     echo "scale=3; 1000 * ($user + $sys) / ($frame_rate * $wall)" | bc
 }
 
-measure empty empty build/bench/empty_window
+measure empty empty build/bench/empty_window "${fullscreen[@]}"
 measure game "Tovalinn by Halvetorp (#Zentaro)" build/tovalinn
 
 empty_cpu=$(cpu_per_frame_ms empty)

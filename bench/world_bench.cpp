@@ -34,7 +34,7 @@ void BM_WholeFrameOffscreen(benchmark::State& state) {
     io.readKeys = [] { return FrameKeys{}; };
     io.hasFocus = [] { return true; };
     io.nextEvent = [] { return std::optional<sf::Event>(); };
-    io.target = &screen;
+    io.target = [&screen]() -> sf::RenderTarget& { return screen; };
     io.present = [&screen] { screen.display(); };
     for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the loop's idiom
         RunFrame(game, io);

@@ -12,6 +12,8 @@ configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/tovalinn.rc.in
 target_sources(tovalinn PRIVATE ${PROJECT_SOURCE_DIR}/src/main/windows_entry.c
                                 ${CMAKE_CURRENT_BINARY_DIR}/tovalinn.rc)
 set_target_properties(tovalinn PROPERTIES WIN32_EXECUTABLE ON)
+# CommandLineToArgvW, which splits the command line, lives in shell32.
+target_link_libraries(tovalinn PRIVATE shell32)
 # -municode makes the start-up code call wWinMain; -static takes the C++ and thread runtimes in;
 # without the link time in its header, the same sources give the same program.
 target_link_options(tovalinn PRIVATE -municode -static -s -Wl,--no-insert-timestamp)

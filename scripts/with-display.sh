@@ -15,7 +15,7 @@ fi
 # connection, so under load one of them would now and then meet a resetting server.
 ready=$(mktemp)
 trap 'kill "${xvfb:-}" 2>/dev/null || true; wait "${xvfb:-}" 2>/dev/null || true; rm -f "$ready"' EXIT
-Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp -noreset 3>"$ready" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$ready" >/dev/null 2>&1 &
 xvfb=$!
 for _ in $(seq 1 100); do
     [ -s "$ready" ] && break

@@ -90,7 +90,7 @@ void DrawOverlay(GameState& game, const FrameKeys& keys, sf::RenderTarget& targe
 }  // namespace
 
 void RunFrame(GameState& game, FrameIo& io) {
-    sf::RenderTarget& target = *io.target;
+    sf::RenderTarget& target = io.target();
     const FrameKeys keys = HeardKeys(io);
 
     game.sounds.SetVolumes(game.soundOn);              // 1. level the sounds
@@ -119,12 +119,17 @@ long RunGame(GameState& game, FrameIo& io) {
     return frames;
 }
 
-FrameIo WindowIo(sf::RenderWindow& window) {
+FrameIo WindowIo(sf::RenderWindow& window, Presenter& presenter) {
     FrameIo io;
     io.readKeys = [] { return ReadKeyboard(); };
     io.hasFocus = [&window] { return window.hasFocus(); };
-    io.nextEvent = [&window] { return NextEvent(window); };
-    io.target = &window;
-    io.present = [&window] { window.display(); };
+    io.nextEvent = [&window, &presenter]() -> std::optional<sf::Event> {
+        while (std::optional<sf::Event> event = NextEvent(window)) {
+            if (!presenter.TakeEvent(*event)) return event;
+        }
+        return std::nullopt;
+    };
+    io.target = [&presenter]() -> sf::RenderTarget& { return presenter.Target(); };
+    io.present = [&presenter] { presenter.Present(); };
     return io;
 }

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 
+#include "desktop/presenter.h"
 #include "main/game_state.h"
 #include "media/sfml_compat.h"
 
@@ -33,12 +34,13 @@ struct FrameIo {
     std::function<FrameKeys()> readKeys;
     std::function<bool()> hasFocus;
     std::function<std::optional<sf::Event>()> nextEvent;
-    sf::RenderTarget* target = nullptr;
+    std::function<sf::RenderTarget&()> target;  // where this frame draws
     std::function<void()> present;
 };
 
-// The real window and keyboard.
-FrameIo WindowIo(sf::RenderWindow& window);
+// The real window and keyboard. The presenter takes the window's events that are its own and
+// says where each frame draws.
+FrameIo WindowIo(sf::RenderWindow& window, Presenter& presenter);
 // Reads the keys through `held`, which answers whether a key is down when asked for by what it
 // means or by where it sits.
 using KeyQuestion = std::function<bool(sf::Keyboard::Key, KeyLookup)>;

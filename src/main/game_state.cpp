@@ -9,7 +9,6 @@ namespace {
 
 constexpr const char* kTitleImageFile = "files/titlescreen.png";
 constexpr const char* kFontFile = "files/digi.ttf";
-const sf::Vector2i kWindowPosition{80, 40};
 
 }  // namespace
 
@@ -60,7 +59,11 @@ GameState::GameState(const StartOptions& options)
     enemyCount = 0;
     // 9. The window.
     if (options.openWindow) {
-        OpenWindow(window);
+        if (options.fullscreen) {
+            OpenFullscreenWindow(window);
+        } else {
+            OpenWindow(window);
+        }
         ShowHeartIcon(window, sheet);
     }
     // 10. The HUD.
@@ -94,12 +97,25 @@ void ShowHeartIcon(sf::RenderWindow& window, const sf::Texture& sheet) {
     SetWindowIcon(window, icon);
 }
 
-void OpenWindow(sf::RenderWindow& window) {
-    const std::uint32_t resizeAndClose = sf::Style::Resize | sf::Style::Close;  // 6
+namespace {
+
+sf::ContextSettings WindowContext() {
     sf::ContextSettings settings;
     settings.depthBits = 24;
     settings.stencilBits = 8;
-    CreateRenderWindow(window, kWindowWidth, kWindowHeight, kWindowTitle, resizeAndClose, settings);
-    window.setPosition(kWindowPosition);
+    return settings;
+}
+
+}  // namespace
+
+void OpenWindow(sf::RenderWindow& window, sf::Vector2u size, sf::Vector2i position) {
+    const std::uint32_t resizeAndClose = sf::Style::Resize | sf::Style::Close;  // 6
+    CreateRenderWindow(window, size.x, size.y, kWindowTitle, resizeAndClose, WindowContext());
+    window.setPosition(position);
+    window.setFramerateLimit(kFrameRate);
+}
+
+void OpenFullscreenWindow(sf::RenderWindow& window) {
+    CreateFullscreenWindow(window, kWindowTitle, WindowContext());
     window.setFramerateLimit(kFrameRate);
 }

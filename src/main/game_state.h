@@ -22,11 +22,13 @@ inline constexpr const char* kWindowTitle = "Tovalinn by Halvetorp (#Zentaro)";
 inline constexpr unsigned kWindowWidth = 512;
 inline constexpr unsigned kWindowHeight = 288;
 inline constexpr unsigned kFrameRate = 30;
+inline const sf::Vector2i kWindowPosition{80, 40};  // the window's outer top-left corner
 
 struct StartOptions {
     unsigned seed = 0;          // the game passes the calendar time
     bool openWindow = true;     // tests draw offscreen instead
     bool scriptedTime = false;  // tests advance the clocks by hand
+    bool fullscreen = false;    // the player's choice, kept from the last run
 };
 
 // Everything the game owns, from start-up to shutdown. Nothing is created or destroyed while
@@ -62,9 +64,12 @@ struct GameState {
     GameState& operator=(const GameState&) = delete;
 };
 
-// The window as the game opens it: 512 x 288, resizable (the picture stretches), at (80, 40),
-// held to 30 frames per second.
-void OpenWindow(sf::RenderWindow& window);
+// The window as the game opens it: 512 x 288, resizable, at (80, 40), held to 30 frames per
+// second. Coming back from the whole screen, it takes the size and place it had before.
+void OpenWindow(sf::RenderWindow& window, sf::Vector2u size = {kWindowWidth, kWindowHeight},
+                sf::Vector2i position = kWindowPosition);
+// The whole screen at the desktop's resolution, held to 30 frames per second.
+void OpenFullscreenWindow(sf::RenderWindow& window);
 // The heart from the sprite sheet, twice its size; empty when the sheet did not load.
 sf::Image HeartIcon(const sf::Texture& sheet);
 void ShowHeartIcon(sf::RenderWindow& window, const sf::Texture& sheet);

@@ -58,7 +58,47 @@ inline sf::Event CloseRequest() {
 #endif
 }
 
+// A key pressed, as a window event tells it: which key, and whether Alt was held.
+struct KeyPress {
+    sf::Keyboard::Key key;
+    bool alt = false;
+};
+
+inline std::optional<KeyPress> KeyPressOf(const sf::Event& event) {
+#if SFML_VERSION_MAJOR >= 3
+    if (const auto* pressed = event.getIf<sf::Event::KeyPressed>()) {
+        return KeyPress{pressed->code, pressed->alt};
+    }
+#else
+    if (event.type == sf::Event::KeyPressed) return KeyPress{event.key.code, event.key.alt};
+#endif
+    return std::nullopt;
+}
+
+inline sf::Event KeyPressEvent(sf::Keyboard::Key key, bool alt = false) {
+#if SFML_VERSION_MAJOR >= 3
+    sf::Event::KeyPressed pressed;
+    pressed.code = key;
+    pressed.alt = alt;
+    return sf::Event(pressed);
+#else
+    sf::Event event;
+    event.type = sf::Event::KeyPressed;
+    event.key = {};
+    event.key.code = key;
+    event.key.alt = alt;
+    return event;
+#endif
+}
+
 // ---- Keyboard
+
+// The Enter key, which SFML 2.5 still calls Return.
+#if SFML_VERSION_MAJOR >= 3 || SFML_VERSION_MINOR >= 6
+inline constexpr sf::Keyboard::Key kEnterKey = sf::Keyboard::Key::Enter;
+#else
+inline constexpr sf::Keyboard::Key kEnterKey = sf::Keyboard::Return;
+#endif
 
 // A key is asked for by what it means in the current layout, or by where it sits: the key at
 // that letter's place on a US keyboard, whatever the layout prints on it. The library can tell
@@ -162,6 +202,18 @@ inline void SetPixelAt(sf::Image& image, unsigned x, unsigned y, sf::Color colou
 #endif
 }
 
+// What a window shows now, before it is displayed.
+inline sf::Image CaptureWindow(const sf::Window& window) {
+    sf::Texture texture;
+#if SFML_VERSION_MAJOR >= 3
+    if (!texture.resize(window.getSize())) return {};
+#else
+    if (!texture.create(window.getSize().x, window.getSize().y)) return {};
+#endif
+    texture.update(window);
+    return texture.copyToImage();
+}
+
 inline bool SizeRenderTexture(sf::RenderTexture& target, unsigned width, unsigned height) {
 #if SFML_VERSION_MAJOR >= 3
     return target.resize({width, height});
@@ -177,6 +229,17 @@ inline void CreateRenderWindow(sf::RenderWindow& window, unsigned width, unsigne
     window.create(sf::VideoMode({width, height}, 32), title, style, sf::State::Windowed, settings);
 #else
     window.create(sf::VideoMode(width, height, 32), title, style, settings);
+#endif
+}
+
+// A borderless window covering the screen at the desktop's own resolution.
+inline void CreateFullscreenWindow(sf::RenderWindow& window, const sf::String& title,
+                                   const sf::ContextSettings& settings) {
+#if SFML_VERSION_MAJOR >= 3
+    window.create(sf::VideoMode::getDesktopMode(), title, sf::Style::Default, sf::State::Fullscreen,
+                  settings);
+#else
+    window.create(sf::VideoMode::getDesktopMode(), title, sf::Style::Fullscreen, settings);
 #endif
 }
 

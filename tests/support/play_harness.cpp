@@ -23,7 +23,7 @@ PlayHarness::PlayHarness(unsigned seedValue) : seed(seedValue) {
         pendingEvents.erase(pendingEvents.begin());
         return event;
     };
-    io.target = &screen;
+    io.target = [this]() -> sf::RenderTarget& { return screen; };
     io.present = [this] {
         screen.display();
         ++presented;

@@ -1,0 +1,123 @@
+#include "desktop/presenter.h"
+
+#include <SFML/Graphics/Sprite.hpp>
+#include <SFML/Graphics/View.hpp>
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "media/sfml_compat.h"
+
+namespace {
+
+sf::View PixelView(sf::Vector2u size) {
+    return sf::View(
+        sf::FloatRect({0, 0}, {static_cast<float>(size.x), static_cast<float>(size.y)}));
+}
+
+}  // namespace
+
+sf::IntRect PlacePicture(sf::Vector2u window, sf::Vector2u picture, bool pixelPerfect) {
+    const int width = static_cast<int>(window.x), height = static_cast<int>(window.y);
+    if (!pixelPerfect || picture.x == 0 || picture.y == 0) return {{0, 0}, {width, height}};
+    const unsigned scale = std::min(window.x / picture.x, window.y / picture.y);
+    int shownWidth = 0, shownHeight = 0;
+    if (scale >= 1) {
+        shownWidth = static_cast<int>(picture.x * scale);
+        shownHeight = static_cast<int>(picture.y * scale);
+    } else {
+        const double shrink = std::min(static_cast<double>(window.x) / picture.x,
+                                       static_cast<double>(window.y) / picture.y);
+        shownWidth = std::min(width, static_cast<int>(std::lround(picture.x * shrink)));
+        shownHeight = std::min(height, static_cast<int>(std::lround(picture.y * shrink)));
+    }
+    return {{(width - shownWidth) / 2, (height - shownHeight) / 2}, {shownWidth, shownHeight}};
+}
+
+Presenter::Presenter(sf::RenderWindow& windowToShow, sf::Vector2u picture,
+                     sf::Vector2i windowPosition, const Settings& settings, bool startFullscreen,
+                     Reopen reopenWindow, std::function<void(const Settings&)> saveSettings)
+    : window(windowToShow),
+      pictureSize(picture),
+      reopen(std::move(reopenWindow)),
+      save(std::move(saveSettings)),
+      remembered(settings),
+      fullscreen(startFullscreen),
+      pixelPerfect(settings.pixelPerfect),
+      fullscreenWanted(startFullscreen),
+      windowedSize(picture),
+      windowedPosition(windowPosition) {
+    ChooseTarget();
+}
+
+sf::RenderTarget& Presenter::Target() {
+    if (drawingOnCanvas) return canvas;
+    return window;
+}
+
+bool Presenter::TakeEvent(const sf::Event& event) {
+    const std::optional<KeyPress> press = KeyPressOf(event);
+    if (!press) return false;
+    if (press->key == sf::Keyboard::Key::F10) {
+        TogglePixelPerfect();
+        return true;
+    }
+    if (press->key == sf::Keyboard::Key::F11 || (press->key == kEnterKey && press->alt)) {
+        fullscreenWanted = !fullscreenWanted;
+        return true;
+    }
+    return false;
+}
+
+void Presenter::TogglePixelPerfect() {
+    pixelPerfect = !pixelPerfect;
+    remembered.pixelPerfect = pixelPerfect;
+    if (save) save(remembered);
+}
+
+void Presenter::ToggleFullscreen() {
+    fullscreen = !fullscreen;
+    if (fullscreen) {
+        windowedSize = window.getSize();
+        windowedPosition = window.getPosition();
+    }
+    if (reopen) reopen(fullscreen, windowedSize, windowedPosition);
+    remembered.fullscreen = fullscreen;
+    if (save) save(remembered);
+}
+
+void Presenter::Present() {
+    ShowPicture();
+    window.display();
+    if (fullscreenWanted != fullscreen) ToggleFullscreen();
+    ChooseTarget();
+}
+
+void Presenter::ShowPicture() {
+    if (drawingOnCanvas) {
+        canvas.display();
+        const sf::Vector2u size = window.getSize();
+        window.setView(PixelView(size));
+        window.clear(sf::Color::Black);
+        const sf::IntRect place = PlacePicture(size, pictureSize, pixelPerfect);
+        sf::Sprite picture(canvas.getTexture());
+        const sf::Vector2i corner = RectPosition(place);
+        const sf::Vector2i shown = RectSize(place);
+        picture.setPosition({static_cast<float>(corner.x), static_cast<float>(corner.y)});
+        picture.setScale({static_cast<float>(shown.x) / static_cast<float>(pictureSize.x),
+                          static_cast<float>(shown.y) / static_cast<float>(pictureSize.y)});
+        window.draw(picture, sf::RenderStates(sf::BlendNone));
+    }
+}
+
+void Presenter::ChooseTarget() {
+    // A window of the picture's own size shows it as it always was, pixel-perfect or not.
+    drawingOnCanvas = window.getSize() != pictureSize;
+    if (drawingOnCanvas && !canvasMade) {
+        canvasMade = SizeRenderTexture(canvas, pictureSize.x, pictureSize.y);
+        canvas.setSmooth(false);
+    }
+    // Without a canvas to be had, the picture is stretched over the window as it used to be.
+    if (!canvasMade) drawingOnCanvas = false;
+    if (!drawingOnCanvas) window.setView(PixelView(pictureSize));
+}
