@@ -69,9 +69,14 @@ fi
 
 # The installed program, started from /, must find share/tovalinn/files on its own.
 start_game "$prefix/bin/tovalinn" / "$work/stderr"
-if ! find_game_window >/dev/null; then
+if ! window=$(find_game_window); then
     fail "the installed program opened no window"
 else
+    # Docks group a running program with its launcher by the window's class.
+    wm_class=$(xprop -id "$window" WM_CLASS | sed -n 's/^WM_CLASS(STRING) = "[^"]*", "\(.*\)"$/\1/p')
+    startup_class=$(sed -n 's/^StartupWMClass=//p' "$desktop")
+    [ -n "$wm_class" ] && [ "$wm_class" = "$startup_class" ] ||
+        fail "the window's class '$wm_class' is not the launcher's StartupWMClass '$startup_class'"
     close_game
     wait_game 15 || fail "the installed program did not end with exit code 0 (exit: $GAME_EXIT)"
 fi
