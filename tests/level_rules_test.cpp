@@ -9,11 +9,6 @@ const FrameKeys kR = Keys({&FrameKeys::restart});
 // Puts an enemy on the character: the next unpaused frame kills it.
 void EnemyOnTheCharacter(GameState& game) { PutEnemyAt(game, game.player.x, game.player.y); }
 
-void HeartUnderTheCharacter(GameState& game) {
-    game.heart.x = game.player.x;
-    game.heart.y = game.player.y;
-}
-
 bool NoHearts(const Hud& hud) {
     for (int heart : hud.hearts) {
         if (heart != 0) return false;

@@ -134,8 +134,7 @@ TEST(Pickups, WhilePausedNoCoinIsTakenButTheHeartStillIs) {
     game.coins[0].x = game.player.x + 4;
     game.coins[0].y = game.player.y;
     game.coins[0].active = true;
-    game.heart.x = game.player.x;
-    game.heart.y = game.player.y;
+    HeartUnderTheCharacter(game);
     play.Wait(1);
     play.Hold(Keys({&FrameKeys::pause}), 1);
     EXPECT_TRUE(game.paused);

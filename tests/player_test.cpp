@@ -140,8 +140,7 @@ TEST(PlayerMovement, AfterAWinKeysTurnTheCharacterButItStandsStill) {
     PlayHarness play;
     GameState& game = *play.game;
     ClearStage(game);
-    game.heart.x = game.player.x;
-    game.heart.y = game.player.y;
+    HeartUnderTheCharacter(game);
     play.Frame();
     ASSERT_TRUE(game.player.won);
     play.Hold(Keys({&FrameKeys::up}), 2);

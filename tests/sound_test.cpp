@@ -92,8 +92,7 @@ TEST(SoundCues, ReachingTheHeartStopsTheMusicAndPlaysTheFanfare) {
     PlayHarness play;
     GameState& game = *play.game;
     ClearStage(game);
-    game.heart.x = game.player.x;
-    game.heart.y = game.player.y;
+    HeartUnderTheCharacter(game);
     play.Frame();
     EXPECT_TRUE(game.player.won);
     EXPECT_EQ(game.sounds.music.getStatus(), sf::Sound::Status::Stopped);

@@ -110,8 +110,7 @@ TEST(LevelMessages, OnlyACompletedCollectionIsCelebratedBetweenTwoAndFiveSeconds
             for (int biome = 1; biome < kBiomeCount; ++biome)
                 game.hud.hearts[biome] = 1;
         }
-        game.heart.x = game.player.x;
-        game.heart.y = game.player.y;
+        HeartUnderTheCharacter(game);
         play.Wait(10);  // so that every other clock disagrees with the win's
         play.Frame();
         ASSERT_TRUE(game.player.won);

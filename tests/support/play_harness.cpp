@@ -92,6 +92,11 @@ void ClearStage(GameState& game) {
     game.screen = ScreenState::Playing;
 }
 
+void HeartUnderTheCharacter(GameState& game) {
+    game.heart.x = game.player.x;
+    game.heart.y = game.player.y;
+}
+
 Enemy& PutEnemyAt(GameState& game, float x, float y) {
     game.enemyCount = std::max(game.enemyCount, 1);
     Enemy& enemy = game.enemies[0];

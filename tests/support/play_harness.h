@@ -52,6 +52,9 @@ FrameKeys Keys(std::initializer_list<FrameKey> pressed);
 // (160, 128), the heart in the far corner (480, 256), no coins and no enemies, the title gone.
 void ClearStage(GameState& game);
 
+// Puts the heart on the character's spot: the next frame wins the level.
+void HeartUnderTheCharacter(GameState& game);
+
 // Makes enemy slot 0 take part in the level, active, at (x, y).
 Enemy& PutEnemyAt(GameState& game, float x, float y);
 
