@@ -49,6 +49,16 @@ expect_geometry() {
     fail "$1: the window is at '$now', not '$2'"
 }
 
+# expect_setting LINE: waits up to 5 s for the settings file to hold LINE; the game writes it
+# right after it has switched.
+expect_setting() {
+    local deadline=$(($(date +%s) + 5))
+    until grep -qx "$1" "$settings" 2>/dev/null; do
+        [ "$(date +%s)" -le "$deadline" ] || { fail "the settings file never said '$1'"; return; }
+        sleep 0.1
+    done
+}
+
 # press KEYS: gives the game window the focus and presses KEYS (xdotool's names).
 press() {
     local window
@@ -75,7 +85,7 @@ expect_geometry "a first start" "$window"
 [ -e "$settings" ] && fail "a first start wrote a settings file before anything changed"
 press F11
 expect_geometry "F11" "$screen"
-grep -qx "fullscreen yes" "$settings" 2>/dev/null || fail "F11 was not remembered"
+expect_setting "fullscreen yes"
 press F11
 expect_geometry "F11 again" "$window"
 press alt+Return
