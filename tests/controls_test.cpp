@@ -127,19 +127,6 @@ const KeyRule kKeyRules[] = {
     {Key::Numpad2, false, &FrameKeys::readme},
 };
 
-const FrameKey kEveryFrameKey[] = {
-    &FrameKeys::restart, &FrameKeys::sound, &FrameKeys::pause, &FrameKeys::up,     &FrameKeys::down,
-    &FrameKeys::left,    &FrameKeys::right, &FrameKeys::start, &FrameKeys::readme,
-};
-
-// The frame keys that are down, as a string of ones and zeros in the order above.
-std::string HeardKeysOf(const FrameKeys& keys) {
-    std::string heard;
-    for (FrameKey key : kEveryFrameKey)
-        heard += keys.*key ? '1' : '0';
-    return heard;
-}
-
 TEST(KeyboardReading, EachKeyIsAskedForInItsOwnWayAndSetsOnlyItsOwnFrameKey) {
     constexpr bool kLibraryKnowsPlaces =
         SFML_VERSION_MAJOR >= 3 || (SFML_VERSION_MAJOR == 2 && SFML_VERSION_MINOR >= 6);

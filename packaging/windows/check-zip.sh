@@ -90,24 +90,13 @@ start_wine_game() {
     GAME_START=$(date +%s%N)
 }
 
-# capture_until_different SHOT REFERENCE: photographs the window until it differs from
-# REFERENCE, for at most 5 s.
-capture_until_different() {
-    local deadline=$((SECONDS + 5))
-    while :; do
-        "$TOOLS/capture_window" "$window" "$1" >/dev/null || return 1
-        "$TOOLS/compare_pictures" "$1" "$2" >/dev/null || return 0
-        [ $SECONDS -lt $deadline ] || return 1
-    done
-}
-
 # hold_until_different KEY SHOT REFERENCE [SECONDS]: holds KEY down until the window differs
 # from REFERENCE, and SECONDS (default 0) longer. A game reads held keys once a frame, so a
 # tap could fall between two frames.
 hold_until_different() {
     xdotool keydown "$1"
     local status=0
-    capture_until_different "$2" "$3" || status=$?
+    capture_until_different "$window" "$2" "$3" || status=$?
     sleep "${4:-0}"
     xdotool keyup "$1"
     return $status

@@ -42,6 +42,10 @@ std::string HelpText(const std::filesystem::path& settingsPath) {
                        "  R                  a new world in the next biome\n"
                        "  F11 or Alt+Enter   the whole screen or a window\n"
                        "  F10                pixel-perfect: whole-number sizes between black bars\n"
+                       "\n"
+                       "Gamepads: the D-pad or the left stick walks; A (Cross, B on a Switch pad)\n"
+                       "is 1, Y (Triangle, X) is 2, Start (Options, +) pauses, Back (Share, -)\n"
+                       "turns the sound off and on, the left shoulder is R.\n"
                        "\n";
     if (settingsPath.empty()) {
         text += "Settings: none are kept, as there is no configuration folder.\n";

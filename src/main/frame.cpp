@@ -1,5 +1,6 @@
 #include "main/frame.h"
 
+#include "main/gamepads.h"
 #include "ui/messages.h"
 
 namespace {
@@ -121,7 +122,10 @@ long RunGame(GameState& game, FrameIo& io) {
 
 FrameIo WindowIo(sf::RenderWindow& window, Presenter& presenter) {
     FrameIo io;
-    io.readKeys = [] { return ReadKeyboard(); };
+    // The keyboard and every pad SFML sees; the pads' sticks remember what they held.
+    io.readKeys = [pads = Gamepads{}]() mutable {
+        return MergeKeys(ReadKeyboard(), pads.Read(ReadJoysticks()));
+    };
     io.hasFocus = [&window] { return window.hasFocus(); };
     io.nextEvent = [&window, &presenter]() -> std::optional<sf::Event> {
         while (std::optional<sf::Event> event = NextEvent(window)) {

@@ -27,6 +27,10 @@ struct FrameKeys {
 
 // One of the keys above, for tables of keys.
 using FrameKey = bool FrameKeys::*;
+inline constexpr FrameKey kEveryFrameKey[] = {
+    &FrameKeys::restart, &FrameKeys::sound, &FrameKeys::pause, &FrameKeys::up,     &FrameKeys::down,
+    &FrameKeys::left,    &FrameKeys::right, &FrameKeys::start, &FrameKeys::readme,
+};
 
 // Where a frame meets the outside world. The game wires it to its window and keyboard; tests
 // wire it to a script and an offscreen target.

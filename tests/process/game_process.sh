@@ -25,6 +25,17 @@ find_game_window() {
     done
 }
 
+# capture_until_different WINDOW SHOT REFERENCE: captures WINDOW into SHOT until it differs from
+# REFERENCE, for at most 5 s. Needs capture_window and compare_pictures in TOOLS.
+capture_until_different() {
+    local deadline=$((SECONDS + 5))
+    while :; do
+        "$TOOLS/capture_window" "$1" "$2" >/dev/null || return 1
+        "$TOOLS/compare_pictures" "$2" "$3" >/dev/null || return 0
+        [ $SECONDS -lt $deadline ] || return 1
+    done
+}
+
 # close_game: sends the game window a close request (WM_DELETE_WINDOW).
 close_game() {
     "$TOOLS/close_window" --timeout 2 >/dev/null

@@ -74,6 +74,13 @@ FrameKeys Keys(std::initializer_list<FrameKey> pressed) {
     return keys;
 }
 
+std::string HeardKeysOf(const FrameKeys& keys) {
+    std::string heard;
+    for (FrameKey key : kEveryFrameKey)
+        heard += keys.*key ? '1' : '0';
+    return heard;
+}
+
 void ClearStage(GameState& game) {
     const std::string wall(kMapCols, '#');
     const std::string open = "#" + std::string(kMapCols - 2, '.') + "#";

@@ -47,6 +47,8 @@ struct PlayHarness {
 };
 
 FrameKeys Keys(std::initializer_list<FrameKey> pressed);
+// The keys that are down, as ones and zeros in the order of kEveryFrameKey.
+std::string HeardKeysOf(const FrameKeys& keys);
 
 // A quiet stage for one rule at a time: an open cave inside a ring of wall, the character at
 // (160, 128), the heart in the far corner (480, 256), no coins and no enemies, the title gone.
