@@ -63,7 +63,7 @@ expect_setting() {
 press() {
     local window
     window=$(find_game_window 5) || { fail "no game window to press $1 in"; return 1; }
-    timeout 5 xdotool windowfocus --sync "$window" || fail "could not focus the game window"
+    focus_game "$window" || fail "could not focus the game window"
     xdotool key "$1"
 }
 

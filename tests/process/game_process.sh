@@ -25,6 +25,17 @@ find_game_window() {
     done
 }
 
+# focus_game WINDOW: gives WINDOW the keyboard focus, which the game needs to hear its keys and
+# pads. Only a window already shown can take it, and a new one may not be yet: tries for up to
+# 5 s. (With no window manager, nobody else gives it.)
+focus_game() {
+    local deadline=$((SECONDS + 5))
+    until timeout 5 xdotool windowfocus --sync "$1" 2>/dev/null; do
+        [ $SECONDS -lt $deadline ] || return 1
+        sleep 0.1
+    done
+}
+
 # capture_until_different WINDOW SHOT REFERENCE: captures WINDOW into SHOT until it differs from
 # REFERENCE, for at most 5 s. Needs capture_window and compare_pictures in TOOLS.
 capture_until_different() {

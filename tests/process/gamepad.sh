@@ -33,7 +33,7 @@ GAME_PID=$!
 GAME_START=$(date +%s%N)
 window=$(find_game_window) || fail "the game opened no window"
 # The game hears its pads, like its keys, only while it has the focus.
-timeout 5 xdotool windowfocus --sync "$window" || fail "could not focus the game window"
+focus_game "$window" || fail "could not focus the game window"
 "$TOOLS/capture_window" "$window" "$work/title.png" >/dev/null || fail "the title stayed blank"
 
 pad button 0 1

@@ -21,7 +21,7 @@ first_world() {
     local window
     window=$(find_game_window) || { echo "FAIL: the game opened no window" >&2; return 1; }
     date +%s
-    timeout 5 xdotool windowfocus --sync "$window" || return 1
+    focus_game "$window" || return 1
     xdotool keydown 1 && sleep 0.2 && xdotool keyup 1
     sleep 0.2
     "$TOOLS/capture_window" "$window" "$1" >/dev/null || return 1

@@ -50,7 +50,7 @@ fi
 "$TOOLS/capture_window" "$window" "$out/screenshot-title.png" || fail "the title screen stayed blank"
 
 # The game listens to keys only while it has the focus; with no window manager to give it, ask.
-timeout 5 xdotool windowfocus --sync "$window" || fail "could not focus the game window"
+focus_game "$window" || fail "could not focus the game window"
 hold 1 0.2
 sleep 0.3
 hold Right 0.4
