@@ -111,9 +111,11 @@ static void init(void) {
 }
 
 /* ---- pad state changes (called with mu held) ---- */
+/* The time stamp of a joystick event: milliseconds on the monotonic clock. */
 static unsigned now_ms(void) {
-    struct timespec ts; clock_gettime(CLOCK_MONOTONIC, &ts);
-    return (unsigned)(ts.tv_sec * 1000 + ts.tv_nsec / 1000000);
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (unsigned)(now.tv_sec * 1000 + now.tv_nsec / 1000000);
 }
 static void send_event(int pad, int only, int type, int number, int value) { /* only: one fds[] slot, or -1 */
     struct js_event ev = {now_ms(), (short)value, (unsigned char)type, (unsigned char)number};
@@ -182,8 +184,9 @@ static void ctl_poll(void) {                    /* apply the complete lines adde
     }
 }
 static void *control_thread(void *arg) {
-    struct timespec nap = {0, 2 * 1000 * 1000};
-    for (;; nanosleep(&nap, NULL)) ctl_poll();
+    /* Looks at the control file every 2 ms: a test's line takes effect within a frame. */
+    const struct timespec between_looks = {0, 2000000};
+    for (;; nanosleep(&between_looks, NULL)) ctl_poll();
     return arg;
 }
 
