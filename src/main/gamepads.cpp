@@ -4,18 +4,17 @@
 
 namespace {
 
-// Button numbers as the system's joystick driver gives them. On Linux (xpad, hid-playstation,
-// hid-nintendo) the bottom face button comes first; Windows numbers the PlayStation and Switch
-// pads as DirectInput does, with the left face button first.
-#ifdef _WIN32
+// Button numbers as the system's joystick driver gives them. Xbox pads number alike
+// everywhere. On Linux (hid-playstation, hid-nintendo) the bottom face button comes first;
+// Windows numbers the PlayStation and Switch pads as DirectInput does, left face button first.
 constexpr PadButtons kXboxButtons{0, 3, 7, 6, 4};
+#ifdef _WIN32
 constexpr PadButtons kPlayStationButtons{1, 3, 9, 8, 4};
 constexpr PadButtons kSwitchProButtons{0, 3, 9, 8, 4};
 // Windows reports a D-pad as an angle, which SFML turns into PovY +100 for up; Linux reports
 // it as two axes, up being -100 like the stick's.
 constexpr float kPovYSign = -1;
 #else
-constexpr PadButtons kXboxButtons{0, 3, 7, 6, 4};
 constexpr PadButtons kPlayStationButtons{0, 2, 9, 8, 4};
 constexpr PadButtons kSwitchProButtons{0, 2, 10, 9, 5};
 constexpr float kPovYSign = 1;
