@@ -83,6 +83,20 @@ TEST(Settings, KeptAcrossRunsInTheConfigurationFolder) {
     EXPECT_FALSE(fs::exists(TemporaryFileFor(config.file)));
 }
 
+// A write that fails half-way leaves the old settings whole: they are replaced only by a
+// finished file.
+TEST(Settings, AFailedWriteLeavesTheOldFileWhole) {
+    ConfigFolder config;
+    ASSERT_TRUE(SaveSettings(config.file, {true, true}, std::cerr));
+    fs::create_directories(TemporaryFileFor(config.file));  // the temporary file cannot be made
+    std::ostringstream errors;
+    EXPECT_FALSE(SaveSettings(config.file, {false, false}, errors));
+    EXPECT_EQ(LoadSettings(config.file, errors), (Settings{true, true}));
+    const std::string said = errors.str();
+    EXPECT_NE(said.find(config.file.string()), std::string::npos) << said;
+    EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
+}
+
 TEST(Settings, ADamagedFileCostsOneLineAndIsLeftAsItIs) {
     ConfigFolder config;
     config.Write("version 1\nfullscreen yes\npixel-perf");
