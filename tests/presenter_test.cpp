@@ -135,7 +135,7 @@ TEST(Presenter, F10AndF11AndAltEnterAreItsOwnAndRemembered) {
     EXPECT_TRUE(shown.saved.empty());
 
     EXPECT_TRUE(presenter.TakeEvent(KeyPressEvent(sf::Keyboard::Key::F10)));
-    EXPECT_TRUE(presenter.pixelPerfect);
+    EXPECT_TRUE(presenter.remembered.pixelPerfect);
     ASSERT_EQ(shown.saved.size(), 1u);
     EXPECT_EQ(shown.saved.back(), (Settings{true, true}));  // the whole screen stays remembered
 

@@ -43,7 +43,6 @@ Presenter::Presenter(sf::RenderWindow& windowToShow, sf::Vector2u picture,
       save(std::move(saveSettings)),
       remembered(settings),
       fullscreen(startFullscreen),
-      pixelPerfect(settings.pixelPerfect),
       fullscreenWanted(startFullscreen),
       windowedSize(picture),
       windowedPosition(windowPosition) {
@@ -70,8 +69,7 @@ bool Presenter::TakeEvent(const sf::Event& event) {
 }
 
 void Presenter::TogglePixelPerfect() {
-    pixelPerfect = !pixelPerfect;
-    remembered.pixelPerfect = pixelPerfect;
+    remembered.pixelPerfect = !remembered.pixelPerfect;
     if (save) save(remembered);
 }
 
@@ -99,7 +97,7 @@ void Presenter::ShowPicture() {
         const sf::Vector2u size = window.getSize();
         window.setView(PixelView(size));
         window.clear(sf::Color::Black);
-        const sf::IntRect place = PlacePicture(size, pictureSize, pixelPerfect);
+        const sf::IntRect place = PlacePicture(size, pictureSize, remembered.pixelPerfect);
         sf::Sprite picture(canvas.getTexture());
         const sf::Vector2i corner = RectPosition(place);
         const sf::Vector2i shown = RectSize(place);

@@ -29,9 +29,10 @@ struct Presenter {
     sf::Vector2u pictureSize;
     Reopen reopen;
     std::function<void(const Settings&)> save;
-    Settings remembered;  // what the settings file says, or will say
+    // What the settings file says, or will say; the pixel-perfect mode shown is always the one
+    // remembered, while the whole screen may be left for a run (--windowed).
+    Settings remembered;
     bool fullscreen = false;
-    bool pixelPerfect = false;
     sf::RenderTexture canvas;
     bool canvasMade = false;
     bool drawingOnCanvas = false;
