@@ -101,7 +101,7 @@ Settings LoadSettings(const fs::path& path, std::ostream& errors) {
 
 bool SaveSettings(const fs::path& path, const Settings& settings, std::ostream& errors) {
     if (path.empty()) {
-        errors << "Tovalinn has no folder to keep its settings in (HOME is not set).\n";
+        errors << "Tovalinn has no configuration folder to keep its settings in.\n";
         return false;
     }
     const std::string problem = WriteFileAtomically(path, FormatSettings(settings));
