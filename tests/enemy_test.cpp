@@ -142,7 +142,7 @@ TEST(EnemyStep, OnceTheCharacterIsDeadOrHasWonEnemiesStandStillAndStayDrawn) {
         EXPECT_EQ(near.y, 128) << what;
         EXPECT_EQ(onTop.x, game.player.x) << what;
         EXPECT_EQ(onTop.y, game.player.y) << what;
-        EXPECT_TRUE(ShowsCell(play.Shown(), 200, 128, game.sheet.copyToImage(), {near.facing, 3}))
+        EXPECT_TRUE(ShowsCell(play.Shown(), 200, 128, game.sheet->copyToImage(), {near.facing, 3}))
             << what;
     }
 }
@@ -161,7 +161,7 @@ TEST(EnemyFacing, IsDrawnFromTheSheetColumnOfItsHeading) {
         game.player.x = enemy.x + h.vx * 100;
         game.player.y = enemy.y + h.vy * 100;
         play.Frame();
-        EXPECT_EQ(enemy.sprite.getTextureRect(), sf::IntRect({h.left, 48}, {16, 16}))
+        EXPECT_EQ(enemy.sprite->getTextureRect(), sf::IntRect({h.left, 48}, {16, 16}))
             << "heading " << h.vx << ", " << h.vy;
     }
 }

@@ -65,8 +65,8 @@ TEST(Window, IsHeldToThirtyFramesASecond) {
 
 TEST(Window, ShowsTheHeartFromTheSpriteSheetAsItsIcon) {
     PlayHarness play;
-    const sf::Image icon = HeartIcon(play.game->sheet);
-    const sf::Image sheet = play.game->sheet.copyToImage();
+    const sf::Image icon = HeartIcon(*play.game->sheet);
+    const sf::Image sheet = play.game->sheet->copyToImage();
     ASSERT_EQ(icon.getSize(), sf::Vector2u(32, 32));
     for (unsigned y = 0; y < 32; y += 3) {
         for (unsigned x = 0; x < 32; x += 3) {

@@ -47,7 +47,7 @@ TEST(Hud, EachIconIsCutFromItsOwnSheetCell) {
     for (int& heart : hud.play.game->hud.hearts)
         heart = 1;
     const sf::Image picture = hud.Draw();
-    const sf::Image sheet = hud.play.game->sheet.copyToImage();
+    const sf::Image sheet = hud.play.game->sheet->copyToImage();
     for (int biome = 0; biome < kBiomeCount; ++biome) {
         EXPECT_TRUE(ShowsCell(picture, 16 * biome, 16, sheet, {biome % 4, 4 + biome / 4}))
             << "biome " << biome;
@@ -73,7 +73,7 @@ TEST(Hud, CountsKeepGrowingWithoutMovingAnything) {
     hud.Draw();
     EXPECT_EQ(record.coinText.getString(), "12345");
     EXPECT_EQ(record.coinText.getPosition(), sf::Vector2f(16, 32));
-    EXPECT_EQ(record.coinIcon.getPosition(), sf::Vector2f(0, 32));
+    EXPECT_EQ(record.coinIcon->getPosition(), sf::Vector2f(0, 32));
 }
 
 TEST(Hud, NamesEveryBiomeAndNothingElse) {

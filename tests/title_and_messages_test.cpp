@@ -47,7 +47,7 @@ TEST(TitleScreen, TwoAgainKeepsTheReadmeScrollingFromWhereItIs) {
 TEST(TitleScreen, ThePictureIsDrawnUnscaledAtTheTopLeft) {
     PlayHarness play;
     play.Frame();
-    const sf::Image picture = play.game->titleImage.copyToImage();
+    const sf::Image picture = play.game->titleImage->copyToImage();
     ASSERT_EQ(picture.getSize(), sf::Vector2u(512, 288));
     const sf::Image shown = play.screen.getTexture().copyToImage();
     // The right-hand side carries no title text.
@@ -160,7 +160,7 @@ TEST(TitleScreen, ThePictureCoversTheWorldAndTheHud) {
     for (int& heart : game.hud.hearts)
         heart = 1;
     play.Hold(Keys({&FrameKeys::readme}), 1);
-    const sf::Image picture = game.titleImage.copyToImage();
+    const sf::Image picture = game.titleImage->copyToImage();
     const sf::Image shown = play.screen.getTexture().copyToImage();
     for (unsigned y = 0; y < 64; ++y) {
         for (unsigned x = 0; x < 160; ++x) {

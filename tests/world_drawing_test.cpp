@@ -114,7 +114,7 @@ TEST(FrameDrawing, EachLayerCoversTheOneBelowIt) {
         play.Frame();
         const SheetCell cells[] = {
             {}, {1, 0}, {game.enemies[0].facing, 3}, {0, 0}, game.player.Cell()};
-        EXPECT_TRUE(ShowsCell(play.Shown(), kSpot, kSpot, game.sheet.copyToImage(), cells[upper]))
+        EXPECT_TRUE(ShowsCell(play.Shown(), kSpot, kSpot, game.sheet->copyToImage(), cells[upper]))
             << names[upper] << " over " << names[upper - 1];
     }
 }
@@ -124,13 +124,13 @@ TEST(FrameDrawing, EachLayerCoversTheOneBelowIt) {
 TEST(FrameDrawing, SpritesAtFractionalPositionsStaySharp) {
     PlayHarness play;
     const SheetCell cell{2, 3};
-    const sf::Image sheet = play.game->sheet.copyToImage();
+    const sf::Image sheet = play.game->sheet->copyToImage();
     std::set<std::uint32_t> own = {sf::Color::Transparent.toInteger()};
     for (unsigned y = 0; y < 16; ++y) {
         for (unsigned x = 0; x < 16; ++x)
             own.insert(PixelAt(sheet, 32 + x, 48 + y).toInteger());
     }
-    sf::Sprite sprite = play.game->enemies[0].sprite;
+    sf::Sprite sprite = *play.game->enemies[0].sprite;
     sprite.setTextureRect(CellRect(cell));
     sprite.setPosition({10.4f, 12.7f});
     sf::RenderTexture target;

@@ -12,7 +12,9 @@ constexpr float kEnemyProbeY = 10;
 
 }  // namespace
 
-Enemy::Enemy(const sf::Texture& sheet) : sprite(sheet, CellRect({kFacingDown, kEnemyRow})) {}
+Enemy::Enemy(const sf::Texture& sheet) {
+    sprite.emplace(sheet, CellRect({kFacingDown, kEnemyRow}));
+}
 
 void Enemy::Spawn(const World& world, const Player& player) {
     if (player.dead) return;
@@ -38,7 +40,6 @@ void Enemy::Spawn(const World& world, const Player& player) {
         y = static_cast<float>(RandomDraw(kMapRows) * kTileSize);
         active = false;
     }
-    sprite.setPosition({x, y});
     vx = 0;
     vy = 0;
 }
@@ -75,13 +76,11 @@ void Enemy::Update(const Player& player, const World& world) {
     }
     vx = 0;
     vy = 0;
-    sprite.setTextureRect(CellRect({facing, kEnemyRow}));
-    sprite.setPosition({x, y});
 }
 
 void Enemy::Draw(sf::RenderTarget& target) {
-    if (!active) return;
-    sprite.setTextureRect(CellRect({facing, kEnemyRow}));
-    sprite.setPosition({x, y});
-    target.draw(sprite);
+    if (!active || !sprite) return;
+    sprite->setTextureRect(CellRect({facing, kEnemyRow}));
+    sprite->setPosition({x, y});
+    target.draw(*sprite);
 }

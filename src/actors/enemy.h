@@ -3,6 +3,7 @@
 #include <SFML/Graphics/RenderTarget.hpp>
 #include <SFML/Graphics/Sprite.hpp>
 #include <SFML/Graphics/Texture.hpp>
+#include <optional>
 
 #include "actors/player.h"
 #include "world/sprite_sheet.h"
@@ -20,10 +21,11 @@ struct Enemy {
     float x = 0;
     float y = 0;
     Facing facing = kFacingDown;
-    bool active = true;  // false: sits this level out, never drawn, never touching
-    sf::Sprite sprite;
+    bool active = true;                // false: sits this level out, never drawn, never touching
+    std::optional<sf::Sprite> sprite;  // none when only the rules run
 
     explicit Enemy(const sf::Texture& sheet);
+    Enemy() = default;
 
     void Spawn(const World& world, const Player& player);
     // Whether this enemy's body overlaps the character's; it runs before the enemy's step.

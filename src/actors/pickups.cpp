@@ -3,7 +3,7 @@
 #include "world/random_draw.h"
 #include "world/sprite_sheet.h"
 
-Heart::Heart(const sf::Texture& sheet) : sprite(sheet, CellRect(kHeartCell)) {}
+Heart::Heart(const sf::Texture& sheet) { sprite.emplace(sheet, CellRect(kHeartCell)); }
 
 void Heart::PlaceOnSpawn(const World& world) {
     x = world.spawnX;
@@ -16,11 +16,12 @@ bool Heart::IsReachedBy(const Player& player) const {
 }
 
 void Heart::Draw(sf::RenderTarget& target) {
-    sprite.setPosition({x, y});
-    target.draw(sprite);
+    if (!sprite) return;
+    sprite->setPosition({x, y});
+    target.draw(*sprite);
 }
 
-Coin::Coin(const sf::Texture& sheet) : sprite(sheet, CellRect(kCoinCell)) {}
+Coin::Coin(const sf::Texture& sheet) { sprite.emplace(sheet, CellRect(kCoinCell)); }
 
 void Coin::Place(const World& world) {
     int column = 0, row = 0;
@@ -39,9 +40,9 @@ bool Coin::IsTouchedBy(const Player& player) const {
 }
 
 void Coin::Draw(sf::RenderTarget& target) {
-    if (!active) return;
-    sprite.setPosition({x, y});
-    target.draw(sprite);
+    if (!active || !sprite) return;
+    sprite->setPosition({x, y});
+    target.draw(*sprite);
 }
 
 int CollectCoins(Coin* coins, int count, const Player& player, const Heart& heart) {
@@ -54,7 +55,6 @@ int CollectCoins(Coin* coins, int count, const Player& player, const Heart& hear
             coin.active = false;
             ++taken;
         }
-        if (coin.active) coin.sprite.setPosition({coin.x, coin.y});
     }
     return taken;
 }

@@ -3,6 +3,7 @@
 #include <SFML/Graphics/RenderTarget.hpp>
 #include <SFML/Graphics/Sprite.hpp>
 #include <SFML/Graphics/Texture.hpp>
+#include <optional>
 
 #include "actors/player.h"
 #include "world/world.h"
@@ -15,9 +16,10 @@ inline constexpr int kCoinsPerWorld = 20;
 struct Heart {
     float x = 0;
     float y = 0;
-    sf::Sprite sprite;
+    std::optional<sf::Sprite> sprite;  // none when only the rules run
 
     explicit Heart(const sf::Texture& sheet);
+    Heart() = default;
 
     void PlaceOnSpawn(const World& world);
     bool IsReachedBy(const Player& player) const;
@@ -29,10 +31,11 @@ struct Heart {
 struct Coin {
     float x = 0;
     float y = 0;
-    sf::Sprite sprite;
+    std::optional<sf::Sprite> sprite;  // none when only the rules run
     bool active = false;
 
     explicit Coin(const sf::Texture& sheet);
+    Coin() = default;
 
     void Place(const World& world);
     bool IsTouchedBy(const Player& player) const;

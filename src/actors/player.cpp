@@ -20,8 +20,11 @@ int AnimationFrame(const Stopwatch& clock, int lastFrame) {
 
 }  // namespace
 
-Player::Player(const sf::Texture& sheet, const TimeSource& time)
-    : deathClock(time), winClock(time), sprite(sheet, CellRect({kFacingRight, kStandingRow})) {}
+Player::Player(const sf::Texture& sheet, const TimeSource& time) : Player(time) {
+    sprite.emplace(sheet, CellRect({kFacingRight, kStandingRow}));
+}
+
+Player::Player(const TimeSource& time) : deathClock(time), winClock(time) {}
 
 void Player::PlaceInRoom(const World& world) {
     x = static_cast<float>((RandomDraw(world.room.w) + world.room.x) * kTileSize);
@@ -40,7 +43,6 @@ void Player::Update(const World& world) {
     }
     vx = 0;
     vy = 0;
-    sprite.setPosition({x, y});
 }
 
 void Player::Die() {
@@ -63,7 +65,8 @@ SheetCell Player::Cell() const {
 }
 
 void Player::Draw(sf::RenderTarget& target) {
-    sprite.setTextureRect(CellRect(Cell()));
-    sprite.setPosition({x, y});
-    target.draw(sprite);
+    if (!sprite) return;
+    sprite->setTextureRect(CellRect(Cell()));
+    sprite->setPosition({x, y});
+    target.draw(*sprite);
 }

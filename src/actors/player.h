@@ -3,6 +3,7 @@
 #include <SFML/Graphics/RenderTarget.hpp>
 #include <SFML/Graphics/Sprite.hpp>
 #include <SFML/Graphics/Texture.hpp>
+#include <optional>
 
 #include "world/sprite_sheet.h"
 #include "world/stopwatch.h"
@@ -22,9 +23,10 @@ struct Player {
     Stopwatch deathClock;
     bool won = false;
     Stopwatch winClock;
-    sf::Sprite sprite;
+    std::optional<sf::Sprite> sprite;  // none when only the rules run
 
     Player(const sf::Texture& sheet, const TimeSource& time);
+    explicit Player(const TimeSource& time);
 
     // Stands the character on a random tile of the last room carved.
     void PlaceInRoom(const World& world);

@@ -35,12 +35,13 @@ ErrorCapture::~ErrorCapture() {
     if (saved) sf::err().rdbuf(saved);
 }
 
-SoundCues::SoundCues()
+SoundCues::SoundCues(bool quiet)
     : music(musicBuffer), fanfare(fanfareBuffer), ohno(ohnoBuffer), coin(coinBuffer) {
     // With the buffers and sounds in place the media library has tried to open the device,
     // while audioErrors was already listening.
-    hasDevice = AudioDeviceIsOpen();
+    hasDevice = !quiet && AudioDeviceIsOpen();
     const std::string deviceErrors = audioErrors.Finish();
+    if (quiet) return;
     if (!hasDevice) {
         // What the library said was all about the missing device: one line says it instead.
         for (const char* file : kSoundFiles) {

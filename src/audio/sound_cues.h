@@ -41,7 +41,8 @@ struct SoundCues {
     sf::Sound coin;
     bool hasDevice = true;
 
-    SoundCues();
+    // A quiet set never plays and says nothing, with or without a device.
+    explicit SoundCues(bool quiet = false);
     ~SoundCues();
 
     void SetVolumes(bool soundOn);

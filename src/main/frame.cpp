@@ -79,7 +79,7 @@ void DrawOverlay(GameState& game, const FrameKeys& keys, sf::RenderTarget& targe
     if (game.screen == ScreenState::Playing) return;
     // The keys come first, so the frame in which 1 is pressed still shows the title once.
     ChooseScreen(game, keys);
-    target.draw(game.titleSprite);
+    if (game.titleSprite) target.draw(*game.titleSprite);
     if (game.screen == ScreenState::Readme) {
         game.readme.Scroll();
         DrawLoadedText(target, game.readme.text);
@@ -91,6 +91,7 @@ void DrawOverlay(GameState& game, const FrameKeys& keys, sf::RenderTarget& targe
 }  // namespace
 
 void RunFrame(GameState& game, FrameIo& io) {
+    game.time.Tick();  // every clock reads the moment the frame begins
     sf::RenderTarget& target = io.target();
     const FrameKeys keys = HeardKeys(io);
 
@@ -109,6 +110,7 @@ void RunFrame(GameState& game, FrameIo& io) {
     game.hud.Draw(target);                             // 13. HUD
     DrawOverlay(game, keys, target);                   // 14. title or readme
     io.present();                                      // 15. show it, held to 30 fps
+    if (io.ran) io.ran(game, keys);
 }
 
 long RunGame(GameState& game, FrameIo& io) {

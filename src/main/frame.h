@@ -40,6 +40,8 @@ struct FrameIo {
     std::function<std::optional<sf::Event>()> nextEvent;
     std::function<sf::RenderTarget&()> target;  // where this frame draws
     std::function<void()> present;
+    // Sees every finished frame with the keys it heard: the run's recording keeps them.
+    std::function<void(const GameState&, const FrameKeys&)> ran;
 };
 
 // The real window and keyboard. The presenter takes the window's events that are its own and

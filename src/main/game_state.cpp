@@ -10,36 +10,64 @@ namespace {
 constexpr const char* kTitleImageFile = "files/titlescreen.png";
 constexpr const char* kFontFile = "files/digi.ttf";
 
+// Made in place, or left out when only the rules run.
+template <typename Looks>
+std::optional<Looks> Unless(bool rulesOnly) {
+    if (rulesOnly) return std::nullopt;
+    return std::optional<Looks>(std::in_place);
+}
+
+template <typename Slot, std::size_t N>
+std::array<Slot, N> SlotsOn(const std::optional<sf::Texture>& sheet) {
+    return sheet ? MakeSlots<Slot, N>(*sheet) : std::array<Slot, N>{};
+}
+
+Hud MakeHud(const sf::Font& font, const std::optional<sf::Texture>& sheet) {
+    return sheet ? Hud(font, *sheet) : Hud(font);
+}
+
+Player MakePlayer(const std::optional<sf::Texture>& sheet, const TimeSource& time) {
+    return sheet ? Player(*sheet, time) : Player(time);
+}
+
+Heart MakeHeart(const std::optional<sf::Texture>& sheet) { return sheet ? Heart(*sheet) : Heart(); }
+
 }  // namespace
 
 GameState::GameState(const StartOptions& options)
     : time(options.scriptedTime),
-      titleSprite(titleImage),
+      sounds(options.rulesOnly),
+      titleImage(Unless<sf::Texture>(options.rulesOnly)),
+      sheet(Unless<sf::Texture>(options.rulesOnly)),
       readme(mainFont),
-      hud(mainFont, sheet),
+      hud(MakeHud(mainFont, sheet)),
       inputClock(time),
       deathText(MakeText(kDeathMessage, mainFont, kMessageTextSize)),
       winText(MakeText(kWinMessage, mainFont, kMessageTextSize)),
       titleText(MakeText(kTitleText, mainFont, kTitleTextSize)),
-      player(sheet, time),
-      enemies(MakeSlots<Enemy, kEnemySlots>(sheet)),
-      coins(MakeSlots<Coin, kCoinSlots>(sheet)),
-      heart(sheet) {
+      player(MakePlayer(sheet, time)),
+      enemies(SlotsOn<Enemy, kEnemySlots>(sheet)),
+      coins(SlotsOn<Coin, kCoinSlots>(sheet)),
+      heart(MakeHeart(sheet)) {
+    const bool looks = !options.rulesOnly;
     // 1. The sounds are decoded by now; the title picture.
     // A file that fails to load is named by the media library, and the game runs on without
     // it: a blank picture, text or sound.
-    (void)titleImage.loadFromFile(kTitleImageFile);
-    titleSprite.setTexture(titleImage, true);
+    if (looks) {
+        (void)titleImage->loadFromFile(kTitleImageFile);
+        titleSprite.emplace(*titleImage);
+    }
     // 2. The readme (its font is loaded in step 5, before anything is drawn) and the HUD.
-    readme.Load(kReadmeFile);
+    if (looks) readme.Load(kReadmeFile);
     // 3. One seed for the whole run.
     SeedRandom(options.seed);
-    // 4.
+    // 4. The clocks start from here.
+    time.Start();
     inputClock.Reset();
     quit = false;
     soundOn = true;
     // 5. The font and the three texts.
-    (void)OpenFont(mainFont, kFontFile);
+    if (looks) (void)OpenFont(mainFont, kFontFile);
     titleText.setPosition({0, 0});
     for (sf::Text* text : {&deathText, &winText, &titleText, &readme.text}) {
         UseOneSizeLineStep(*text, mainFont);
@@ -49,8 +77,10 @@ GameState::GameState(const StartOptions& options)
     // 7. The first world.
     world.Generate();
     // 8. The actors. The first world has no enemies.
-    (void)sheet.loadFromFile(kSpriteSheetFile);
-    sheet.setSmooth(false);
+    if (looks) {
+        (void)sheet->loadFromFile(kSpriteSheetFile);
+        sheet->setSmooth(false);
+    }
     for (int i = 0; i < kCoinsPerWorld; ++i) {
         coins[i].Place(world);
     }
@@ -58,13 +88,14 @@ GameState::GameState(const StartOptions& options)
     player.PlaceInRoom(world);
     enemyCount = 0;
     // 9. The window.
-    if (options.openWindow) {
+    if (looks) window.emplace();
+    if (looks && options.openWindow) {
         if (options.fullscreen) {
-            OpenFullscreenWindow(window);
+            OpenFullscreenWindow(*window);
         } else {
-            OpenWindow(window);
+            OpenWindow(*window);
         }
-        ShowHeartIcon(window, sheet);
+        ShowHeartIcon(*window, *sheet);
     }
     // 10. The HUD.
     hud.Init();

@@ -6,6 +6,7 @@
 #include <SFML/Graphics/Text.hpp>
 #include <SFML/Graphics/Texture.hpp>
 #include <array>
+#include <optional>
 
 #include "actors/enemy.h"
 #include "actors/pickups.h"
@@ -29,6 +30,9 @@ struct StartOptions {
     bool openWindow = true;     // tests draw offscreen instead
     bool scriptedTime = false;  // tests advance the clocks by hand
     bool fullscreen = false;    // the player's choice, kept from the last run
+    // Only the rules, for checking a recorded run anywhere: no window, no pictures, no sounds,
+    // no files read. Nothing is drawn or heard, and no display or sound device is needed.
+    bool rulesOnly = false;
 };
 
 // Everything the game owns, from start-up to shutdown. Nothing is created or destroyed while
@@ -36,10 +40,11 @@ struct StartOptions {
 struct GameState {
     TimeSource time;  // first: every clock below reads it
     SoundCues sounds;
-    sf::Texture titleImage;
-    sf::Sprite titleSprite;
+    // The pictures and the window are missing only when the rules run alone.
+    std::optional<sf::Texture> titleImage;
+    std::optional<sf::Sprite> titleSprite;
     sf::Font mainFont;  // one copy of the font serves the HUD, the readme and the messages
-    sf::Texture sheet;  // the sprite sheet, loaded once and shared by every actor and the HUD
+    std::optional<sf::Texture> sheet;  // loaded once and shared by every actor and the HUD
     Readme readme;
     Hud hud;
     bool quit = false;
@@ -57,7 +62,7 @@ struct GameState {
     std::array<Enemy, kEnemySlots> enemies;
     std::array<Coin, kCoinSlots> coins;
     Heart heart;
-    sf::RenderWindow window;
+    std::optional<sf::RenderWindow> window;
 
     explicit GameState(const StartOptions& options);
     GameState(const GameState&) = delete;

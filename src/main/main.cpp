@@ -48,8 +48,8 @@ int main(int argc, char** argv) {
     options.fullscreen = settings.fullscreen && !command.windowed;
     auto game = std::make_unique<GameState>(options);
 
-    sf::RenderWindow& window = game->window;
-    const sf::Texture& sheet = game->sheet;
+    sf::RenderWindow& window = *game->window;
+    const sf::Texture& sheet = *game->sheet;
     Presenter presenter(
         window, {kWindowWidth, kWindowHeight}, kWindowPosition, settings, options.fullscreen,
         [&window, &sheet](bool fullscreen, sf::Vector2u size, sf::Vector2i position) {
@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
         });
     FrameIo io = WindowIo(window, presenter);
     RunGame(*game, io);
-    game->window.close();
+    window.close();
     game.reset();
     return 0;
 }

@@ -159,12 +159,23 @@ inline sf::Text MakeText(const sf::String& string, const sf::Font& font, unsigne
 
 // Draws a text. One whose font never loaded draws nothing: SFML 2 does so by itself, SFML 3
 // would stop the program on an assertion.
+// (Laying out a text on a font that never loaded would still make a glyph page: a texture.)
 inline void DrawLoadedText(sf::RenderTarget& target, const sf::Text& text) {
 #if SFML_VERSION_MAJOR >= 3
     if (text.getFont().getInfo().family.empty()) return;
+#else
+    if (!text.getFont() || text.getFont()->getInfo().family.empty()) return;
 #endif
     target.draw(text);
 }
+
+// A target that draws nothing and needs no graphics context, for running a frame's rules where
+// there is no display. It never becomes active, and every version skips drawing into a target
+// that cannot; it holds no picture, texture or font.
+struct NullTarget : sf::RenderTarget {
+    sf::Vector2u getSize() const override { return {1, 1}; }
+    bool setActive(bool) override { return false; }
+};
 
 inline bool OpenFont(sf::Font& font, const std::string& path) {
 #if SFML_VERSION_MAJOR >= 3

@@ -16,23 +16,27 @@ const sf::Vector2f kCoinTextPosition{16, 32};
 
 }  // namespace
 
-Hud::Hud(const sf::Font& font, const sf::Texture& sheet)
+Hud::Hud(const sf::Font& font, const sf::Texture& sheet) : Hud(font) {
+    heartIcons.emplace(MakeSlots<sf::Sprite, kBiomeCount>(sheet));
+    coinIcon.emplace(sheet);
+}
+
+Hud::Hud(const sf::Font& font)
     : coinText(MakeText("", font, kHudTextSize)),
-      biomeName(MakeText("Undefined", font, kHudTextSize)),
-      heartIcons(MakeSlots<sf::Sprite, kBiomeCount>(sheet)),
-      coinIcon(sheet) {}
+      biomeName(MakeText("Undefined", font, kHudTextSize)) {}
 
 void Hud::Init() {
     ClearHearts();
     biomeName.setString("Undefined");
     biomeName.setPosition({0, 0});
+    if (!heartIcons || !coinIcon) return;
     for (int i = 0; i < kBiomeCount; ++i) {
-        heartIcons[i].setTextureRect(
-            CellRect({i % kIconsPerRow, kFirstIconRow + i / kIconsPerRow}));
-        heartIcons[i].setPosition({static_cast<float>(kCellSize * i), kHeartRowY});
+        sf::Sprite& icon = (*heartIcons)[i];
+        icon.setTextureRect(CellRect({i % kIconsPerRow, kFirstIconRow + i / kIconsPerRow}));
+        icon.setPosition({static_cast<float>(kCellSize * i), kHeartRowY});
     }
-    coinIcon.setTextureRect(CellRect(kCoinCell));
-    coinIcon.setPosition(kCoinIconPosition);
+    coinIcon->setTextureRect(CellRect(kCoinCell));
+    coinIcon->setPosition(kCoinIconPosition);
 }
 
 void Hud::SetBiome(int index) {
@@ -55,10 +59,11 @@ void Hud::ClearHearts() {
 void Hud::Draw(sf::RenderTarget& target) {
     coinText.setString(std::to_string(coins));
     coinText.setPosition(kCoinTextPosition);
-    target.draw(coinIcon);
+    if (!heartIcons || !coinIcon) return;
+    target.draw(*coinIcon);
     DrawLoadedText(target, coinText);
     DrawLoadedText(target, biomeName);
     for (int i = 0; i < kBiomeCount; ++i) {
-        if (hearts[i] == 1) target.draw(heartIcons[i]);
+        if (hearts[i] == 1) target.draw((*heartIcons)[i]);
     }
 }

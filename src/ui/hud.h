@@ -7,6 +7,7 @@
 #include <SFML/Graphics/Texture.hpp>
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "world/world.h"
 
@@ -18,11 +19,13 @@ struct Hud {
     std::int32_t coins = 0;
     sf::Text coinText;
     sf::Text biomeName;
-    std::array<sf::Sprite, kBiomeCount> heartIcons;
-    sf::Sprite coinIcon;
+    std::optional<std::array<sf::Sprite, kBiomeCount>> heartIcons;  // none when only the rules run
+    std::optional<sf::Sprite> coinIcon;
 
     // Ties the texts to the font and the icons to the sheet; either may still be loading.
     Hud(const sf::Font& font, const sf::Texture& sheet);
+    // The counts and texts alone, without icons.
+    explicit Hud(const sf::Font& font);
     void Init();
     void SetBiome(int index);
     bool HasAllHearts() const;

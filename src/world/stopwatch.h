@@ -3,17 +3,29 @@
 #include <SFML/System/Clock.hpp>
 #include <SFML/System/Time.hpp>
 
-// Where the game's clocks read the time. The game runs on a steady clock; tests switch to
-// scripted time and advance it by hand, so no test ever sleeps.
+// Where the game's clocks read the time. Every clock reads the moment its frame began, so one
+// frame sees one time however long its steps take, and a recorded run can give each frame back
+// its own moment. The game ticks a steady clock whose zero is the moment start-up readies its
+// clocks; tests and replays switch to scripted time and set it by hand, so no test ever sleeps.
 struct TimeSource {
     bool scripted = false;
-    sf::Time scriptedNow;
+    sf::Time now;  // the moment of the current frame
     sf::Clock steady;
 
     explicit TimeSource(bool scriptedTime = false) : scripted(scriptedTime) {}
 
-    sf::Time Now() const { return scripted ? scriptedNow : steady.getElapsedTime(); }
-    void Advance(float seconds) { scriptedNow += sf::seconds(seconds); }
+    sf::Time Now() const { return now; }
+    // The game's zero hour; scripted time keeps its own.
+    void Start() {
+        if (scripted) return;
+        steady.restart();
+        now = sf::Time();
+    }
+    // A new frame begins.
+    void Tick() {
+        if (!scripted) now = steady.getElapsedTime();
+    }
+    void Advance(float seconds) { now += sf::seconds(seconds); }
 };
 
 // A stopwatch on the game's time: Reset() sets it to zero, Seconds() reads how long since.
