@@ -110,8 +110,8 @@ TEST(LevelRules, HeartAndEnemyInOneFrameEndsInDeathAtTheAutomaticStart) {
     EXPECT_TRUE(game.player.won);
     EXPECT_TRUE(game.player.dead);
     EXPECT_EQ(game.player.Cell().row, 1);  // the death animation shows
-    EXPECT_EQ(game.sounds.ohno.getStatus(), sf::Sound::Status::Playing);
-    EXPECT_EQ(game.sounds.fanfare.getStatus(), sf::Sound::Status::Playing);
+    EXPECT_EQ(game.sounds.channels->ohno.getStatus(), sf::Sound::Status::Playing);
+    EXPECT_EQ(game.sounds.channels->fanfare.getStatus(), sf::Sound::Status::Playing);
     EXPECT_EQ(game.hud.hearts[0], 1);
 
     play.Wait(5);

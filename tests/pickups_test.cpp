@@ -124,7 +124,7 @@ TEST(Pickups, TwoCoinsOnOneTileCountTwoInOneFrame) {
     EXPECT_EQ(game.hud.coins, 2);
     EXPECT_FALSE(game.coins[0].active);
     EXPECT_FALSE(game.coins[7].active);
-    EXPECT_EQ(game.sounds.coin.getStatus(), sf::Sound::Status::Playing);
+    EXPECT_EQ(game.sounds.channels->coin.getStatus(), sf::Sound::Status::Playing);
 }
 
 TEST(Pickups, WhilePausedNoCoinIsTakenButTheHeartStillIs) {

@@ -152,4 +152,11 @@ TEST(ConfigFolder, FollowsTheXdgRules) {
     EXPECT_EQ(UserConfigFolder(nullptr, nullptr), fs::path());
 }
 
+TEST(DataFolder, FollowsTheXdgRules) {
+    EXPECT_EQ(UserDataFolder("/x/data", "/home/p"), fs::path("/x/data"));
+    EXPECT_EQ(UserDataFolder(nullptr, "/home/p"), fs::path("/home/p/.local/share"));
+    EXPECT_EQ(UserDataFolder("relative", "/home/p"), fs::path("/home/p/.local/share"));
+    EXPECT_EQ(UserDataFolder(nullptr, nullptr), fs::path());
+}
+
 }  // namespace

@@ -21,8 +21,8 @@ struct Volumes {
 };
 
 Volumes VolumesOf(const SoundCues& sounds) {
-    return {sounds.music.getVolume(), sounds.fanfare.getVolume(), sounds.ohno.getVolume(),
-            sounds.coin.getVolume()};
+    return {sounds.channels->music.getVolume(), sounds.channels->fanfare.getVolume(),
+            sounds.channels->ohno.getVolume(), sounds.channels->coin.getVolume()};
 }
 
 TEST(SoundCues, MLevelsEverySoundOnTheNextFrameWithoutStoppingAny) {
@@ -33,7 +33,7 @@ TEST(SoundCues, MLevelsEverySoundOnTheNextFrameWithoutStoppingAny) {
     Volumes v = VolumesOf(game.sounds);
     EXPECT_FLOAT_EQ(v.music, 75);
     EXPECT_FLOAT_EQ(v.coin, 75);
-    ASSERT_EQ(game.sounds.music.getStatus(), sf::Sound::Status::Playing);
+    ASSERT_EQ(game.sounds.channels->music.getStatus(), sf::Sound::Status::Playing);
 
     play.Wait(1);
     play.Hold(Keys({&FrameKeys::sound}), 1);
@@ -44,7 +44,7 @@ TEST(SoundCues, MLevelsEverySoundOnTheNextFrameWithoutStoppingAny) {
     EXPECT_FLOAT_EQ(v.fanfare, 0);
     EXPECT_FLOAT_EQ(v.ohno, 0);
     EXPECT_FLOAT_EQ(v.coin, 10);  // a pickup still blips faintly
-    EXPECT_EQ(game.sounds.music.getStatus(), sf::Sound::Status::Playing);
+    EXPECT_EQ(game.sounds.channels->music.getStatus(), sf::Sound::Status::Playing);
 
     play.Wait(1);
     play.Hold(Keys({&FrameKeys::sound}), 1);
@@ -61,15 +61,15 @@ TEST(SoundCues, DeathStopsTheMusicAndPlaysOhnoUntilTheNextLevel) {
     ClearStage(game);
     game.player.Die();
     play.Frames(3);
-    EXPECT_EQ(game.sounds.music.getStatus(), sf::Sound::Status::Stopped);
-    EXPECT_EQ(game.sounds.ohno.getStatus(), sf::Sound::Status::Playing);
-    EXPECT_NE(game.sounds.fanfare.getStatus(), sf::Sound::Status::Playing);
+    EXPECT_EQ(game.sounds.channels->music.getStatus(), sf::Sound::Status::Stopped);
+    EXPECT_EQ(game.sounds.channels->ohno.getStatus(), sf::Sound::Status::Playing);
+    EXPECT_NE(game.sounds.channels->fanfare.getStatus(), sf::Sound::Status::Playing);
 
     play.Wait(3);
     play.Frames(10);
-    EXPECT_EQ(game.sounds.music.getStatus(), sf::Sound::Status::Stopped);
+    EXPECT_EQ(game.sounds.channels->music.getStatus(), sf::Sound::Status::Stopped);
     play.Hold(Keys({&FrameKeys::restart}), 1);
-    EXPECT_EQ(game.sounds.music.getStatus(), sf::Sound::Status::Playing);
+    EXPECT_EQ(game.sounds.channels->music.getStatus(), sf::Sound::Status::Playing);
 }
 
 TEST(SoundCues, EveryCoinTakenStartsTheBlip) {
@@ -77,14 +77,15 @@ TEST(SoundCues, EveryCoinTakenStartsTheBlip) {
     GameState& game = *play.game;
     ClearStage(game);
     for (int i = 0; i < 2; ++i) {
-        game.sounds.coin.stop();
+        game.sounds.channels->coin.stop();
         Coin& coin = game.coins[i];
         coin.active = true;
         coin.x = game.player.x;
         coin.y = game.player.y;
         play.Frame();
         EXPECT_FALSE(coin.active);
-        EXPECT_EQ(game.sounds.coin.getStatus(), sf::Sound::Status::Playing) << "coin " << i;
+        EXPECT_EQ(game.sounds.channels->coin.getStatus(), sf::Sound::Status::Playing)
+            << "coin " << i;
     }
 }
 
@@ -95,8 +96,8 @@ TEST(SoundCues, ReachingTheHeartStopsTheMusicAndPlaysTheFanfare) {
     HeartUnderTheCharacter(game);
     play.Frame();
     EXPECT_TRUE(game.player.won);
-    EXPECT_EQ(game.sounds.music.getStatus(), sf::Sound::Status::Stopped);
-    EXPECT_EQ(game.sounds.fanfare.getStatus(), sf::Sound::Status::Playing);
+    EXPECT_EQ(game.sounds.channels->music.getStatus(), sf::Sound::Status::Stopped);
+    EXPECT_EQ(game.sounds.channels->fanfare.getStatus(), sf::Sound::Status::Playing);
 }
 
 // What a machine without a sound card shows a program that opens its audio output: no sound
@@ -212,12 +213,12 @@ TEST(SoundCues, ALevelStartLeavesPlayingMusicAlone) {
     SoundCues& sounds = play.game->sounds;
     ClearStage(*play.game);
     play.Frame();
-    MoveOn(sounds.music, sounds.musicBuffer);
-    ASSERT_FALSE(StartedOver(sounds.music, sounds.musicBuffer));
+    MoveOn(sounds.channels->music, sounds.channels->musicBuffer);
+    ASSERT_FALSE(StartedOver(sounds.channels->music, sounds.channels->musicBuffer));
     play.Wait(1);
     play.Hold(Keys({&FrameKeys::restart}), 1);
     ASSERT_EQ(play.game->biome, 1);
-    EXPECT_FALSE(StartedOver(sounds.music, sounds.musicBuffer));
+    EXPECT_FALSE(StartedOver(sounds.channels->music, sounds.channels->musicBuffer));
 }
 
 TEST(SoundCues, TheDeathJingleStartsOverOnlyInTheFirstQuarterSecond) {
@@ -226,21 +227,21 @@ TEST(SoundCues, TheDeathJingleStartsOverOnlyInTheFirstQuarterSecond) {
     ClearStage(*play.game);
     play.game->player.Die();
     play.Frames(7);  // 0 to 0.2 s
-    MoveOn(sounds.ohno, sounds.ohnoBuffer);
+    MoveOn(sounds.channels->ohno, sounds.channels->ohnoBuffer);
     play.Frame();  // at 0.233 s: started over
-    EXPECT_TRUE(StartedOver(sounds.ohno, sounds.ohnoBuffer));
-    MoveOn(sounds.ohno, sounds.ohnoBuffer);
+    EXPECT_TRUE(StartedOver(sounds.channels->ohno, sounds.channels->ohnoBuffer));
+    MoveOn(sounds.channels->ohno, sounds.channels->ohnoBuffer);
     play.Frame();  // at 0.267 s: played on
-    EXPECT_FALSE(StartedOver(sounds.ohno, sounds.ohnoBuffer));
+    EXPECT_FALSE(StartedOver(sounds.channels->ohno, sounds.channels->ohnoBuffer));
 }
 
 TEST(SoundCues, TheMusicLoopsAndTheEffectsPlayOnce) {
     PlayHarness play;
     const SoundCues& sounds = play.game->sounds;
-    EXPECT_TRUE(IsLooping(sounds.music));
-    EXPECT_FALSE(IsLooping(sounds.fanfare));
-    EXPECT_FALSE(IsLooping(sounds.ohno));
-    EXPECT_FALSE(IsLooping(sounds.coin));
+    EXPECT_TRUE(IsLooping(sounds.channels->music));
+    EXPECT_FALSE(IsLooping(sounds.channels->fanfare));
+    EXPECT_FALSE(IsLooping(sounds.channels->ohno));
+    EXPECT_FALSE(IsLooping(sounds.channels->coin));
 }
 
 }  // namespace

@@ -35,13 +35,20 @@ ErrorCapture::~ErrorCapture() {
     if (saved) sf::err().rdbuf(saved);
 }
 
-SoundCues::SoundCues(bool quiet)
-    : music(musicBuffer), fanfare(fanfareBuffer), ohno(ohnoBuffer), coin(coinBuffer) {
+SoundCues::Channels::Channels()
+    : music(musicBuffer), fanfare(fanfareBuffer), ohno(ohnoBuffer), coin(coinBuffer) {}
+
+SoundCues::SoundCues(bool withChannels) {
+    if (!withChannels) {
+        hasDevice = false;
+        (void)audioErrors.Finish();
+        return;
+    }
+    channels.emplace();
     // With the buffers and sounds in place the media library has tried to open the device,
     // while audioErrors was already listening.
-    hasDevice = !quiet && AudioDeviceIsOpen();
+    hasDevice = AudioDeviceIsOpen();
     const std::string deviceErrors = audioErrors.Finish();
-    if (quiet) return;
     if (!hasDevice) {
         // What the library said was all about the missing device: one line says it instead.
         for (const char* file : kSoundFiles) {
@@ -53,14 +60,15 @@ SoundCues::SoundCues(bool quiet)
     }
     sf::err() << deviceErrors;
     // A file that fails to load is named by the media library and stays a silent sound.
-    (void)musicBuffer.loadFromFile(kMusicFile);
-    (void)fanfareBuffer.loadFromFile(kFanfareFile);
-    (void)ohnoBuffer.loadFromFile(kOhnoFile);
-    (void)coinBuffer.loadFromFile(kCoinFile);
-    SetLooping(music, true);
-    SetLooping(fanfare, false);
-    SetLooping(ohno, false);
-    SetLooping(coin, false);
+    Channels& c = *channels;
+    (void)c.musicBuffer.loadFromFile(kMusicFile);
+    (void)c.fanfareBuffer.loadFromFile(kFanfareFile);
+    (void)c.ohnoBuffer.loadFromFile(kOhnoFile);
+    (void)c.coinBuffer.loadFromFile(kCoinFile);
+    SetLooping(c.music, true);
+    SetLooping(c.fanfare, false);
+    SetLooping(c.ohno, false);
+    SetLooping(c.coin, false);
 }
 
 SoundCues::~SoundCues() {
@@ -70,32 +78,33 @@ SoundCues::~SoundCues() {
 
 void SoundCues::SetVolumes(bool soundOn) {
     if (!hasDevice) return;
-    music.setVolume(soundOn ? kSoundOnVolume : kSoundOffVolume);
-    fanfare.setVolume(soundOn ? kSoundOnVolume : kSoundOffVolume);
-    ohno.setVolume(soundOn ? kSoundOnVolume : kSoundOffVolume);
-    coin.setVolume(soundOn ? kSoundOnVolume : kMutedCoinVolume);
+    Channels& c = *channels;
+    c.music.setVolume(soundOn ? kSoundOnVolume : kSoundOffVolume);
+    c.fanfare.setVolume(soundOn ? kSoundOnVolume : kSoundOffVolume);
+    c.ohno.setVolume(soundOn ? kSoundOnVolume : kSoundOffVolume);
+    c.coin.setVolume(soundOn ? kSoundOnVolume : kMutedCoinVolume);
 }
 
 void SoundCues::StartMusic() {
-    if (hasDevice) Start(music);
+    if (hasDevice) Start(channels->music);
 }
 
 bool SoundCues::MusicIsPlaying() const {
-    return hasDevice && music.getStatus() == sf::Sound::Status::Playing;
+    return hasDevice && channels->music.getStatus() == sf::Sound::Status::Playing;
 }
 
 void SoundCues::StopMusic() {
-    if (hasDevice) music.stop();
+    if (hasDevice) channels->music.stop();
 }
 
 void SoundCues::StartFanfare() {
-    if (hasDevice) Start(fanfare);
+    if (hasDevice) Start(channels->fanfare);
 }
 
 void SoundCues::StartOhno() {
-    if (hasDevice) Start(ohno);
+    if (hasDevice) Start(channels->ohno);
 }
 
 void SoundCues::StartCoin() {
-    if (hasDevice) Start(coin);
+    if (hasDevice) Start(channels->coin);
 }

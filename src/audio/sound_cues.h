@@ -2,6 +2,7 @@
 
 #include <SFML/Audio/Sound.hpp>
 #include <SFML/Audio/SoundBuffer.hpp>
+#include <optional>
 #include <sstream>
 #include <streambuf>
 #include <string>
@@ -29,20 +30,29 @@ struct ErrorCapture {
 // start-up that the device is missing, say so once and then stay silent: no file is loaded into
 // a buffer (each is only checked, so a damaged one is still named) and no call reaches a sound
 // until the game ends.
+//
+// When the game runs its rules alone the cues have no channels at all: no device is opened,
+// nothing is loaded and nothing is said.
 struct SoundCues {
-    ErrorCapture audioErrors;  // first member: in place before any buffer or sound exists
-    sf::SoundBuffer musicBuffer;
-    sf::SoundBuffer fanfareBuffer;
-    sf::SoundBuffer ohnoBuffer;
-    sf::SoundBuffer coinBuffer;
-    sf::Sound music;
-    sf::Sound fanfare;
-    sf::Sound ohno;
-    sf::Sound coin;
-    bool hasDevice = true;
+    // The sounds and what they play. Making the first one opens the audio device.
+    struct Channels {
+        sf::SoundBuffer musicBuffer;
+        sf::SoundBuffer fanfareBuffer;
+        sf::SoundBuffer ohnoBuffer;
+        sf::SoundBuffer coinBuffer;
+        sf::Sound music;
+        sf::Sound fanfare;
+        sf::Sound ohno;
+        sf::Sound coin;
 
-    // A quiet set never plays and says nothing, with or without a device.
-    explicit SoundCues(bool quiet = false);
+        Channels();
+    };
+
+    ErrorCapture audioErrors;  // first member: in place before any buffer or sound exists
+    std::optional<Channels> channels;
+    bool hasDevice = true;  // true only with channels
+
+    explicit SoundCues(bool withChannels = true);
     ~SoundCues();
 
     void SetVolumes(bool soundOn);

@@ -4,9 +4,39 @@
 #define TOVALINN_VERSION "unknown"
 #endif
 
+namespace {
+
+// The options that take a file, as --record FILE or --record=FILE.
+using FileField = std::filesystem::path CommandLine::*;
+FileField FileOption(const std::string& name) {
+    if (name == "--record") return &CommandLine::record;
+    if (name == "--replay") return &CommandLine::replay;
+    if (name == "--verify") return &CommandLine::verify;
+    return nullptr;
+}
+
+}  // namespace
+
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     CommandLine command;
-    for (const std::string& argument : arguments) {
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        const std::string name = argument.substr(0, argument.find('='));
+        if (const auto file = FileOption(name)) {
+            std::string value;
+            if (name.size() < argument.size()) {
+                value = argument.substr(name.size() + 1);
+            } else if (i + 1 < arguments.size()) {
+                value = arguments[++i];
+            }
+            if (value.empty()) {
+                command.error = "option '" + name + "' needs a file";
+                return command;
+            }
+            // The arguments arrive in UTF-8 on every system.
+            command.*file = std::filesystem::path(std::u8string(value.begin(), value.end()));
+            continue;
+        }
         if (argument == "--help") {
             command.help = true;
         } else if (argument == "--version") {
@@ -21,17 +51,25 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
             return command;
         }
     }
+    const int runs = !command.record.empty() + !command.replay.empty() + !command.verify.empty();
+    if (runs > 1) command.error = "--record, --replay and --verify go one at a time";
     return command;
 }
 
-std::string HelpText(const std::filesystem::path& settingsPath) {
+std::string HelpText(const std::filesystem::path& settingsPath,
+                     const std::filesystem::path& replayFolder) {
     std::string text = std::string(kUsage) + "\n" +
                        "A tiny arcade game: find the tiny heart hidden in each small cave world.\n"
                        "\n"
                        "Options:\n"
-                       "  --windowed  start in a window, whatever the settings say\n"
-                       "  --help      show this help and exit\n"
-                       "  --version   show the version and exit\n"
+                       "  --windowed       start in a window, whatever the settings say\n"
+                       "  --record FILE    play, and save the whole run in FILE at the end\n"
+                       "  --replay FILE    watch a saved run: Right faster, Left slower,\n"
+                       "                   Space pause; nothing steers\n"
+                       "  --verify FILE    check a saved run without a window or sound; exit\n"
+                       "                   status 0 the same run, 1 a different one, 2 no run\n"
+                       "  --help           show this help and exit\n"
+                       "  --version        show the version and exit\n"
                        "\n"
                        "Keys:\n"
                        "  arrows or W A S D  walk\n"
@@ -42,6 +80,7 @@ std::string HelpText(const std::filesystem::path& settingsPath) {
                        "  R                  a new world in the next biome\n"
                        "  F11 or Alt+Enter   the whole screen or a window\n"
                        "  F10                pixel-perfect: whole-number sizes between black bars\n"
+                       "  F9                 save the run so far\n"
                        "\n"
                        "Gamepads: the D-pad or the left stick walks; A (Cross, B on a Switch pad)\n"
                        "is 1, Y (Triangle, X) is 2, Start (Options, +) pauses, Back (Share, -)\n"
@@ -52,6 +91,11 @@ std::string HelpText(const std::filesystem::path& settingsPath) {
     } else {
         text += "Settings (the whole screen, pixel-perfect) are kept in\n  " +
                 settingsPath.string() + "\n";
+    }
+    if (replayFolder.empty()) {
+        text += "Runs saved with F9: nowhere, as there is no data folder.\n";
+    } else {
+        text += "Runs saved with F9 go to\n  " + replayFolder.string() + "\n";
     }
     return text;
 }

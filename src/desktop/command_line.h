@@ -5,19 +5,26 @@
 #include <vector>
 
 // What the player asked for on the command line, in the GNU manner: --help and --version
-// print and end the run; --windowed starts in a window whatever the settings say.
+// print and end the run; --windowed starts in a window whatever the settings say; --record,
+// --replay and --verify each name a recorded run.
 struct CommandLine {
     bool help = false;
     bool version = false;
     bool windowed = false;
-    std::string error;  // empty when every argument made sense
+    std::filesystem::path record;  // save the whole run here when the window closes
+    std::filesystem::path replay;  // watch this run instead of playing
+    std::filesystem::path verify;  // check this run without a window, and say how it went
+    std::string error;             // empty when every argument made sense
 };
 
-inline constexpr const char* kUsage = "Usage: tovalinn [--windowed] [--help] [--version]";
+inline constexpr const char* kUsage =
+    "Usage: tovalinn [--windowed] [--record FILE | --replay FILE | --verify FILE]\n"
+    "                [--help] [--version]";
 
 // The arguments after the program's name.
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 
 // What --help prints: the keys, the options and where the settings live.
-std::string HelpText(const std::filesystem::path& settingsPath);
+std::string HelpText(const std::filesystem::path& settingsPath,
+                     const std::filesystem::path& replayFolder);
 std::string VersionText();

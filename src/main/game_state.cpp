@@ -36,7 +36,7 @@ Heart MakeHeart(const std::optional<sf::Texture>& sheet) { return sheet ? Heart(
 
 GameState::GameState(const StartOptions& options)
     : time(options.scriptedTime),
-      sounds(options.rulesOnly),
+      sounds(!options.rulesOnly),
       titleImage(Unless<sf::Texture>(options.rulesOnly)),
       sheet(Unless<sf::Texture>(options.rulesOnly)),
       readme(mainFont),

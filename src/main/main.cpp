@@ -2,6 +2,7 @@
 #include <ctime>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,58 @@
 #include "main/display.h"
 #include "main/frame.h"
 #include "main/game_state.h"
+#include "main/replay.h"
+#include "main/replay_session.h"
+#include "media/sfml_compat.h"
+#include "world/random_draw.h"
+
+namespace {
+
+// The run as it goes, from the first random number on. F9 saves it so far; --record saves it
+// all when the window closes.
+struct RunRecording {
+    Recorder recorder;
+    std::filesystem::path recordTo;
+
+    RunRecording(unsigned seed, const std::filesystem::path& recordTo)
+        : recorder(seed, recordTo.empty() ? "F9" : "--record"), recordTo(recordTo) {
+        SetDrawObserver([this](int raw, int n) { recorder.Draw(raw, n); });
+    }
+    ~RunRecording() { SetDrawObserver({}); }
+    RunRecording(const RunRecording&) = delete;
+    RunRecording& operator=(const RunRecording&) = delete;
+
+    void Listen(FrameIo& io) {
+        io.ran = [this](const GameState& game, const FrameKeys& keys) {
+            recorder.Frame(game, keys);
+        };
+        // F9 belongs to neither the rules nor the presenter.
+        io.nextEvent = [this, next = io.nextEvent]() -> std::optional<sf::Event> {
+            while (std::optional<sf::Event> event = next()) {
+                const std::optional<KeyPress> press = KeyPressOf(*event);
+                if (!press || press->key != sf::Keyboard::Key::F9) return event;
+                SaveSoFar();
+            }
+            return std::nullopt;
+        };
+    }
+
+    void SaveSoFar() {
+        const std::filesystem::path folder = ReplayFolder();
+        if (folder.empty()) {
+            std::cerr << "tovalinn: could not save the run: there is no data folder\n";
+            return;
+        }
+        (void)SaveReplay(ReplayFileName(folder), recorder.Finished(), std::cout, std::cerr);
+    }
+
+    void SaveAtTheEnd() {
+        if (!recordTo.empty())
+            (void)SaveReplay(recordTo, recorder.Finished(), std::cout, std::cerr);
+    }
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> arguments;
@@ -28,16 +81,29 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (command.help) {
-        std::cout << HelpText(SettingsPath());
+        std::cout << HelpText(SettingsPath(), ReplayFolder());
         return 0;
     }
     if (command.version) {
         std::cout << VersionText();
         return 0;
     }
+    // Checking a run needs no display, no sound and none of the game's files.
+    if (!command.verify.empty()) return VerifyReplayFile(command.verify, std::cout, std::cerr);
     if (!DisplayAvailable()) {
         std::cerr << "Tovalinn needs a graphical display, and none could be opened.\n";
         return 1;
+    }
+
+    // A run to watch is read before anything opens, so a bad file costs nothing but one line.
+    std::optional<Replay> watched;
+    if (!command.replay.empty()) {
+        ReplayRead read = ReadReplayFile(command.replay);
+        if (!read.replay) {
+            std::cerr << "tovalinn: " << command.replay.string() << ": " << read.error << "\n";
+            return 2;
+        }
+        watched = std::move(read.replay);
     }
     EnterDataDirectory(DataDirectoryCandidates(ExecutablePath(), TOVALINN_DATA_DIR));
 
@@ -46,6 +112,17 @@ int main(int argc, char** argv) {
     StartOptions options;
     options.seed = static_cast<unsigned>(std::time(nullptr));
     options.fullscreen = settings.fullscreen && !command.windowed;
+    // Watching, the run's own numbers and moments stand in for rand() and the clock.
+    std::optional<Playback> playback;
+    std::optional<RunRecording> recording;
+    if (watched) {
+        playback.emplace(*watched);
+        SetRandomSource([&playback] { return playback->NextDraw(); });
+        options.seed = watched->seed;
+        options.scriptedTime = true;
+    } else {
+        recording.emplace(options.seed, command.record);
+    }
     auto game = std::make_unique<GameState>(options);
 
     sf::RenderWindow& window = *game->window;
@@ -64,8 +141,15 @@ int main(int argc, char** argv) {
             (void)SaveSettings(settingsPath, changed, std::cerr);
         });
     FrameIo io = WindowIo(window, presenter);
-    RunGame(*game, io);
+    if (playback) {
+        WatchReplay(*game, io, *playback);
+    } else {
+        recording->Listen(io);
+        RunGame(*game, io);
+        recording->SaveAtTheEnd();
+    }
     window.close();
     game.reset();
+    SetRandomSource({});
     return 0;
 }

@@ -28,6 +28,12 @@
 #include <AL/alc.h>
 #endif
 
+// "SFML 2.5.1": the version the game was built against.
+inline std::string MediaLibraryName() {
+    return "SFML " + std::to_string(SFML_VERSION_MAJOR) + "." + std::to_string(SFML_VERSION_MINOR) +
+           "." + std::to_string(SFML_VERSION_PATCH);
+}
+
 // ---- Window events
 
 inline std::optional<sf::Event> NextEvent(sf::Window& window) {

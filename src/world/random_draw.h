@@ -13,3 +13,7 @@ void SeedRandom(unsigned seed);
 // Tests replace the raw draws (what rand() would return) with a scripted sequence. An empty
 // function puts rand() back.
 void SetRandomSource(std::function<int()> source);
+
+// Sees every draw as it is made: the raw number and the n it was reduced by. The recording of a
+// run keeps them; the draws themselves are unchanged.
+void SetDrawObserver(std::function<void(int raw, int n)> observer);

@@ -1,0 +1,342 @@
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <memory>
+#include <sstream>
+
+#include "main/replay.h"
+#include "media/sfml_compat.h"
+#include "world/random_draw.h"
+
+namespace {
+
+// ---- The rule state as words
+
+enum Word : std::size_t {
+    kScreen,
+    kPaused,
+    kSoundOn,
+    kDead,
+    kWon,
+    kBiome,
+    kEnemyCount,
+    kCoins,
+    kHearts,
+    kPlayerX,
+    kPlayerY,
+    kPlayerVx,
+    kPlayerVy,
+    kFacing,
+    kInputClock,
+    kDeathClock = kInputClock + 2,
+    kWinClock = kDeathClock + 2,
+    kHeartX = kWinClock + 2,
+    kHeartY,
+    kWorldDigest,
+    kCoinsLying,
+    kCoinPlaces,
+    kFixedWords,
+};
+constexpr std::size_t kWordsPerEnemy = 3;  // x, y, facing and whether it takes part
+
+std::uint32_t Bits(float value) {
+    std::uint32_t bits = 0;
+    static_assert(sizeof bits == sizeof value);
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+float Float(std::uint32_t bits) {
+    float value = 0;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+// FNV-1a over bytes.
+struct Digest {
+    std::uint32_t value = 2166136261u;
+    void Add(std::uint32_t word) {
+        for (int shift = 0; shift < 32; shift += 8) {
+            value ^= (word >> shift) & 0xff;
+            value *= 16777619u;
+        }
+    }
+};
+
+void PutClock(RuleWords& words, std::size_t at, const Stopwatch& clock) {
+    const auto micros = static_cast<std::uint64_t>(clock.start.asMicroseconds());
+    words[at] = static_cast<std::uint32_t>(micros);
+    words[at + 1] = static_cast<std::uint32_t>(micros >> 32);
+}
+
+std::string Number(float value) {
+    char text[32];
+    const auto result = std::to_chars(text, text + sizeof text, value);
+    return std::string(text, result.ptr);
+}
+
+std::string Point(std::uint32_t x, std::uint32_t y) {
+    return "(" + Number(Float(x)) + ", " + Number(Float(y)) + ")";
+}
+
+std::string ClockStart(const RuleWords& words, std::size_t at) {
+    const std::uint64_t micros = words[at] | (static_cast<std::uint64_t>(words[at + 1]) << 32);
+    return "started at " + PlayTime(sf::microseconds(static_cast<std::int64_t>(micros)));
+}
+
+const char* const kScreenNames[] = {"title", "readme", "playing"};
+const char* const kFacingNames[] = {"up", "right", "down", "left"};
+
+std::string Named(std::uint32_t value, const char* const* names, std::uint32_t count) {
+    return value < count ? names[value] : std::to_string(value);
+}
+
+std::string HeartsHeld(std::uint32_t mask) {
+    std::string text;
+    for (int i = 0; i < kBiomeCount; ++i) {
+        if ((mask >> i) & 1) text += std::string(text.empty() ? "" : ", ") + kBiomes[i].name;
+    }
+    return text.empty() ? "none" : text;
+}
+
+std::string Hex(std::uint32_t value) {
+    std::ostringstream text;
+    text << std::hex << value;
+    return text.str();
+}
+
+// One thing the state says, as a player would name it.
+struct Fact {
+    std::string what;
+    std::size_t first;
+    std::size_t count;
+    std::string (*Show)(const RuleWords& words, std::size_t at);
+};
+
+std::string ShowNumber(const RuleWords& w, std::size_t at) { return std::to_string(w[at]); }
+std::string ShowYesNo(const RuleWords& w, std::size_t at) { return w[at] ? "yes" : "no"; }
+std::string ShowOnOff(const RuleWords& w, std::size_t at) { return w[at] ? "on" : "off"; }
+std::string ShowScreen(const RuleWords& w, std::size_t at) { return Named(w[at], kScreenNames, 3); }
+std::string ShowFacing(const RuleWords& w, std::size_t at) { return Named(w[at], kFacingNames, 4); }
+std::string ShowPoint(const RuleWords& w, std::size_t at) { return Point(w[at], w[at + 1]); }
+std::string ShowClock(const RuleWords& w, std::size_t at) { return ClockStart(w, at); }
+std::string ShowHearts(const RuleWords& w, std::size_t at) { return HeartsHeld(w[at]); }
+std::string ShowHex(const RuleWords& w, std::size_t at) { return Hex(w[at]); }
+std::string ShowBiome(const RuleWords& w, std::size_t at) {
+    return w[at] < kBiomeCount ? kBiomes[w[at]].name : std::to_string(w[at]);
+}
+std::string ShowEnemy(const RuleWords& w, std::size_t at) {
+    const std::uint32_t state = w[at + 2];
+    return Point(w[at], w[at + 1]) + " facing " + Named(state & 3, kFacingNames, 4) +
+           ((state >> 2) & 1 ? "" : ", sitting out");
+}
+
+std::vector<Fact> FactsOf(std::size_t enemies) {
+    std::vector<Fact> facts = {
+        {"screen", kScreen, 1, ShowScreen},
+        {"paused", kPaused, 1, ShowYesNo},
+        {"sound", kSoundOn, 1, ShowOnOff},
+        {"character dead", kDead, 1, ShowYesNo},
+        {"character won", kWon, 1, ShowYesNo},
+        {"biome", kBiome, 1, ShowBiome},
+        {"enemies in the level", kEnemyCount, 1, ShowNumber},
+        {"coins", kCoins, 1, ShowNumber},
+        {"hearts", kHearts, 1, ShowHearts},
+        {"character at", kPlayerX, 2, ShowPoint},
+        {"character's velocity", kPlayerVx, 2, ShowPoint},
+        {"character facing", kFacing, 1, ShowFacing},
+        {"key clock", kInputClock, 2, ShowClock},
+        {"death clock", kDeathClock, 2, ShowClock},
+        {"win clock", kWinClock, 2, ShowClock},
+        {"heart at", kHeartX, 2, ShowPoint},
+        {"cave", kWorldDigest, 1, ShowHex},
+        {"coins lying (slots)", kCoinsLying, 1, ShowHex},
+        {"coin places", kCoinPlaces, 1, ShowHex},
+    };
+    for (std::size_t i = 0; i < enemies; ++i) {
+        facts.push_back({"enemy " + std::to_string(i) + " at", kFixedWords + i * kWordsPerEnemy,
+                         kWordsPerEnemy, ShowEnemy});
+    }
+    return facts;
+}
+
+std::uint64_t EnemyWordsIn(const RuleWords& words) {
+    return words.size() > kFixedWords ? (words.size() - kFixedWords) / kWordsPerEnemy : 0;
+}
+
+// A checkpoint is written as its change from the one before: for each eight words a mask of
+// those that changed, then each changed word exclusive-or the old one (small when few bits
+
+}  // namespace
+
+// ---- The rule state
+
+RuleWords RuleStateOf(const GameState& game) {
+    RuleWords words(kFixedWords + kWordsPerEnemy * static_cast<std::size_t>(game.enemyCount));
+    const Player& player = game.player;
+    words[kScreen] = static_cast<std::uint32_t>(game.screen);
+    words[kPaused] = game.paused;
+    words[kSoundOn] = game.soundOn;
+    words[kDead] = player.dead;
+    words[kWon] = player.won;
+    words[kBiome] = static_cast<std::uint32_t>(game.biome);
+    words[kEnemyCount] = static_cast<std::uint32_t>(game.enemyCount);
+    words[kCoins] = static_cast<std::uint32_t>(game.hud.coins);
+    for (int i = 0; i < kBiomeCount; ++i) {
+        if (game.hud.hearts[i]) words[kHearts] |= 1u << i;
+    }
+    words[kPlayerX] = Bits(player.x);
+    words[kPlayerY] = Bits(player.y);
+    words[kPlayerVx] = Bits(player.vx);
+    words[kPlayerVy] = Bits(player.vy);
+    words[kFacing] = static_cast<std::uint32_t>(player.facing);
+    PutClock(words, kInputClock, game.inputClock);
+    PutClock(words, kDeathClock, player.deathClock);
+    PutClock(words, kWinClock, player.winClock);
+    words[kHeartX] = Bits(game.heart.x);
+    words[kHeartY] = Bits(game.heart.y);
+
+    Digest cave;
+    for (int column = 0; column < kMapCols; ++column) {
+        for (int row = 0; row < kMapRows; ++row) {
+            const Tile& tile = game.world.tiles[column][row];
+            cave.Add(tile.solid | (static_cast<std::uint32_t>(tile.alpha) << 8));
+        }
+    }
+    for (float value : {game.world.spawnX, game.world.spawnY})
+        cave.Add(Bits(value));
+    for (std::int32_t value :
+         {game.world.room.x, game.world.room.y, game.world.room.w, game.world.room.h})
+        cave.Add(static_cast<std::uint32_t>(value));
+    words[kWorldDigest] = cave.value;
+
+    Digest places;
+    for (int i = 0; i < kCoinsPerWorld; ++i) {
+        const Coin& coin = game.coins[i];
+        if (coin.active) words[kCoinsLying] |= 1u << i;
+        places.Add(Bits(coin.x));
+        places.Add(Bits(coin.y));
+    }
+    words[kCoinPlaces] = places.value;
+
+    for (int i = 0; i < game.enemyCount; ++i) {
+        const Enemy& enemy = game.enemies[i];
+        const std::size_t at = kFixedWords + kWordsPerEnemy * static_cast<std::size_t>(i);
+        words[at] = Bits(enemy.x);
+        words[at + 1] = Bits(enemy.y);
+        words[at + 2] = static_cast<std::uint32_t>(enemy.facing & 3) | (enemy.active ? 4u : 0u);
+    }
+    return words;
+}
+
+// ---- Differences
+
+std::string FirstDifference(const RuleWords& now, const RuleWords& recorded) {
+    if (now.size() < kFixedWords || recorded.size() < kFixedWords) {
+        return now == recorded ? "" : "the rule state is not complete";
+    }
+    const std::size_t enemies = std::min(EnemyWordsIn(now), EnemyWordsIn(recorded));
+    for (const Fact& fact : FactsOf(enemies)) {
+        for (std::size_t i = fact.first; i < fact.first + fact.count; ++i) {
+            if (now[i] != recorded[i]) {
+                return fact.what + " " + fact.Show(now, fact.first) + ", recording says " +
+                       fact.Show(recorded, fact.first);
+            }
+        }
+    }
+    return now == recorded ? "" : "the rule state differs";
+}
+
+void Recorder::Frame(const GameState& game, const FrameKeys& keys) {
+    KeepFrame(game.time.Now(), keys, RuleStateOf(game));
+}
+
+// ---- Verifying
+
+namespace {
+
+// What a summary counts, seen from outside the rules, frame by frame.
+struct Tally {
+    int levels = 0;
+    int deaths = 0;
+    int hearts = 0;
+    int biome = 0;
+    bool dead = false;
+    bool won = false;
+
+    void See(const GameState& game) {
+        if (game.biome != biome) ++levels;  // every level start moves to the next biome
+        if (game.player.dead && !dead) ++deaths;
+        if (game.player.won && !won) ++hearts;
+        biome = game.biome;
+        dead = game.player.dead;
+        won = game.player.won;
+    }
+};
+
+std::string Plural(int count, const char* one, const char* many) {
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+}  // namespace
+
+Verdict VerifyReplay(const Replay& replay) {
+    Playback playback(replay);
+    SetRandomSource([&playback] { return playback.NextDraw(); });
+    StartOptions options;
+    options.seed = replay.seed;
+    options.openWindow = false;
+    options.scriptedTime = true;
+    options.rulesOnly = true;
+    auto game = std::make_unique<GameState>(options);
+
+    NullTarget nowhere;
+    FrameIo io;
+    io.readKeys = [&playback] { return playback.keys; };
+    io.hasFocus = [] { return true; };
+    io.nextEvent = [] { return std::optional<sf::Event>(); };
+    io.target = [&nowhere]() -> sf::RenderTarget& { return nowhere; };
+    io.present = [] {};
+
+    Tally tally;
+    Verdict verdict;
+    const auto differs = [&](const std::string& what) {
+        verdict.status = 1;
+        verdict.line = "differs at frame " + FrameNumber(playback.frame) + " (" +
+                       PlayTime(playback.Now()) + "): " + what;
+    };
+    while (verdict.status == 0 && playback.NextFrame()) {
+        game->time.now = playback.Now();
+        RunFrame(*game, io);
+        tally.See(*game);
+        if (playback.drawsRanOut) {
+            differs("the game drew more random numbers than the recording holds");
+        } else if (playback.hasCheckpoint) {
+            const std::string difference = FirstDifference(RuleStateOf(*game), playback.checkpoint);
+            if (!difference.empty()) differs(difference);
+        }
+    }
+    if (verdict.status == 0 && playback.damaged) {
+        verdict.status = 2;
+        verdict.line = "damaged (its frames end early)";
+    }
+    if (verdict.status == 0) {
+        const std::string difference = FirstDifference(RuleStateOf(*game), replay.last);
+        if (!difference.empty()) {
+            differs(difference);
+        } else if (playback.DrawsLeft()) {
+            differs("the recording holds random numbers the game never drew");
+        }
+    }
+    if (verdict.status == 0) {
+        verdict.line = "the same run: " + FrameNumber(replay.frames) + " frames, " +
+                       PlayTime(playback.Now()) + " of play, " +
+                       Plural(tally.levels, "level", "levels") + " started, " +
+                       Plural(tally.deaths, "death", "deaths") + ", " +
+                       Plural(tally.hearts, "heart", "hearts") + ", " +
+                       Plural(game->hud.coins, "coin", "coins") + " at the end";
+    }
+    game.reset();
+    SetRandomSource({});
+    return verdict;
+}

@@ -1,0 +1,95 @@
+#include "main/replay_session.h"
+
+#include <SFML/System/Sleep.hpp>
+#include <algorithm>
+
+#include "media/sfml_compat.h"
+#include "platform/atomic_file.h"
+#include "platform/config_folder.h"
+
+namespace {
+
+constexpr int kFastestReplay = 8;
+const sf::Time kIdleWait = sf::milliseconds(33);  // a frame's time, while nothing is played
+
+}  // namespace
+
+std::filesystem::path ReplayFolder() {
+    const std::filesystem::path data = UserDataFolder();
+    if (data.empty()) return {};
+    return data / "tovalinn" / "replays";
+}
+
+bool SaveReplay(const std::filesystem::path& path, const Replay& replay, std::ostream& out,
+                std::ostream& err) {
+    const std::string problem = WriteFileAtomically(path, EncodeReplay(replay));
+    if (!problem.empty()) {
+        err << "tovalinn: could not save the run in " << path.string() << ": " << problem << "\n";
+        return false;
+    }
+    out << "Saved the run (" << FrameNumber(replay.frames) << " frames) in " << path.string()
+        << std::endl;
+    return true;
+}
+
+void WatchReplay(GameState& game, FrameIo& io, Playback& playback) {
+    int speed = 1;
+    bool paused = false;
+    int drawnUnshown = 0;
+
+    io.readKeys = [&playback] { return playback.keys; };
+    io.hasFocus = [] { return true; };
+    io.nextEvent = [&speed, &paused, next = io.nextEvent]() -> std::optional<sf::Event> {
+        while (std::optional<sf::Event> event = next()) {
+            const std::optional<KeyPress> press = KeyPressOf(*event);
+            if (!press) return event;
+            if (press->key == sf::Keyboard::Key::Right) {
+                speed = std::min(speed * 2, kFastestReplay);
+            } else if (press->key == sf::Keyboard::Key::Left) {
+                speed = std::max(speed / 2, 1);
+            } else if (press->key == sf::Keyboard::Key::Space) {
+                paused = !paused;
+            } else {
+                return event;
+            }
+        }
+        return std::nullopt;
+    };
+    // Faster means more frames of the run for each picture shown.
+    const auto show = io.present;
+    io.present = [&speed, &drawnUnshown, show] {
+        if (++drawnUnshown < speed) return;
+        drawnUnshown = 0;
+        show();
+    };
+
+    bool more = true;
+    while (!game.quit) {
+        if (!paused && more) more = playback.NextFrame();
+        if (!paused && more) {
+            game.time.now = playback.Now();
+            RunFrame(game, io);
+            continue;
+        }
+        // Paused, or the run is over: the last frame drawn stays on the screen.
+        if (drawnUnshown > 0) {
+            drawnUnshown = 0;
+            show();
+        }
+        while (const std::optional<sf::Event> event = io.nextEvent()) {
+            if (IsCloseRequest(*event)) game.quit = true;
+        }
+        sf::sleep(kIdleWait);
+    }
+}
+
+int VerifyReplayFile(const std::filesystem::path& path, std::ostream& out, std::ostream& err) {
+    const ReplayRead read = ReadReplayFile(path);
+    if (!read.replay) {
+        err << "tovalinn: " << path.string() << ": " << read.error << "\n";
+        return 2;
+    }
+    const Verdict verdict = VerifyReplay(*read.replay);
+    (verdict.status == 0 ? out : err) << path.string() << ": " << verdict.line << std::endl;
+    return verdict.status;
+}

@@ -1,0 +1,268 @@
+#include "main/replay.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "desktop/command_line.h"
+#include "main/replay_session.h"
+#include "platform/c_rand.h"
+#include "support/play_harness.h"
+#include "world/random_draw.h"
+
+namespace {
+
+// A scripted play-through with its recording. The recorder listens before the game is made, so
+// it hears the first world's numbers too, just as in the real game.
+struct RecordedPlay {
+    struct Listening {
+        Recorder recorder;
+        explicit Listening(unsigned seed) : recorder(seed, "test") {
+            SetDrawObserver([this](int raw, int n) { recorder.Draw(raw, n); });
+        }
+        ~Listening() { SetDrawObserver({}); }
+        Listening(const Listening&) = delete;
+        Listening& operator=(const Listening&) = delete;
+    };
+
+    Listening listening;
+    PlayHarness play;
+
+    explicit RecordedPlay(unsigned seed = 7) : listening(seed), play(seed) {
+        play.io.ran = [this](const GameState& game, const FrameKeys& keys) {
+            listening.recorder.Frame(game, keys);
+        };
+    }
+    Replay Finished() const { return listening.recorder.Finished(); }
+};
+
+// Title, a walk, the readme declined, sound off, a pause, then R until a world with crawlers
+// and standing still until one of them gets the character, then R again.
+Replay RecordADeathAndARestart(unsigned seed = 7) {
+    RecordedPlay run(seed);
+    PlayHarness& play = run.play;
+    play.Frames(20);
+    play.Hold(Keys({&FrameKeys::start}), 1);
+    play.Hold(Keys({&FrameKeys::right}), 15);
+    play.Hold(Keys({&FrameKeys::down, &FrameKeys::left}), 10);
+    play.Frames(20);
+    play.Hold(Keys({&FrameKeys::sound}), 1);
+    play.Frames(20);
+    play.Hold(Keys({&FrameKeys::pause}), 1);
+    play.Frames(20);
+    play.Hold(Keys({&FrameKeys::pause}), 1);
+    play.Frames(20);
+    play.Hold(Keys({&FrameKeys::restart}), 1);
+    for (int i = 0; i < 2000 && !play.game->player.dead; ++i)
+        play.Frame();
+    EXPECT_TRUE(play.game->player.dead) << play.Where();
+    play.Frames(30);
+    play.Hold(Keys({&FrameKeys::restart}), 1);
+    play.Frames(30);
+    return run.Finished();
+}
+
+std::string Bytes(const Replay& replay) { return EncodeReplay(replay); }
+
+TEST(ReplayVerify, ARecordedRunIsTheSameRunWhenPlayedBack) {
+    const Replay replay = RecordADeathAndARestart();
+    const ReplayRead read = DecodeReplay(EncodeReplay(replay));
+    ASSERT_TRUE(read.replay) << read.error;
+    const Verdict verdict = VerifyReplay(*read.replay);
+    EXPECT_EQ(verdict.status, 0) << verdict.line;
+    EXPECT_NE(verdict.line.find("375 frames, 0:12.4 of play, 2 levels started, 1 death"),
+              std::string::npos)
+        << verdict.line;
+}
+
+// One frame's keys changed: the check names the first checkpoint after it and what differs.
+TEST(ReplayVerify, AChangedKeyIsFoundWithinASecondAndNamed) {
+    const Replay recorded = RecordADeathAndARestart();
+    const struct {
+        std::size_t frame;  // counted from 0
+        FrameKey key;
+        const char* says;
+    } kChanges[] = {
+        {200, &FrameKeys::up, "character at ("},
+        // On the heart from the start (this seed), the character stands: a key adds velocity.
+        {80, &FrameKeys::up, "character's velocity ("},
+    };
+    for (const auto& change : kChanges) {
+        Replay replay = recorded;
+        std::vector<RecordedFrame> frames = FramesOf(replay);
+        ASSERT_GT(frames.size(), change.frame);
+        frames[change.frame].keys.*change.key = true;
+        SetFrames(replay, frames);
+        const Verdict verdict = VerifyReplay(*DecodeReplay(EncodeReplay(replay)).replay);
+        EXPECT_EQ(verdict.status, 1) << verdict.line;
+        const std::uint64_t found = (change.frame / kCheckpointFrames + 1) * kCheckpointFrames;
+        EXPECT_NE(verdict.line.find("differs at frame " + FrameNumber(found) + " ("),
+                  std::string::npos)
+            << verdict.line;
+        EXPECT_NE(verdict.line.find(change.says), std::string::npos) << verdict.line;
+    }
+}
+
+TEST(ReplayVerify, FramesAndPlayTimeAreWrittenForPeople) {
+    EXPECT_EQ(FrameNumber(7), "7");
+    EXPECT_EQ(FrameNumber(4512), "4 512");
+    EXPECT_EQ(FrameNumber(1234567), "1 234 567");
+    EXPECT_EQ(PlayTime(sf::milliseconds(150400)), "2:30.4");
+    EXPECT_EQ(PlayTime(sf::milliseconds(3599999)), "59:59.9");
+}
+
+// A file cut anywhere, or with any byte changed, is refused with a reason and nothing else.
+TEST(ReplayFile, EveryCutAndEveryChangedByteIsRefused) {
+    RecordedPlay run;
+    run.play.Hold(Keys({&FrameKeys::start}), 1);
+    run.play.Hold(Keys({&FrameKeys::left}), 40);
+    const std::string bytes = Bytes(run.Finished());
+    ASSERT_TRUE(DecodeReplay(bytes).replay);
+    for (std::size_t length = 0; length < bytes.size(); ++length) {
+        EXPECT_FALSE(DecodeReplay(bytes.substr(0, length)).error.empty()) << "cut at " << length;
+    }
+    for (std::size_t at = 0; at < bytes.size(); ++at) {
+        std::string changed = bytes;
+        changed[at] = static_cast<char>(changed[at] ^ 0x24);
+        EXPECT_FALSE(DecodeReplay(changed).error.empty()) << "byte " << at;
+    }
+}
+
+TEST(ReplayFile, ANewerFormatIsRefusedByName) {
+    Replay replay = RecordedPlay().Finished();
+    replay.format = kReplayFormat + 1;
+    const ReplayRead read = DecodeReplay(EncodeReplay(replay));
+    EXPECT_FALSE(read.replay);
+    EXPECT_EQ(read.error, "made by a newer Tovalinn (replay format 2; this one plays up to 1)");
+}
+
+TEST(ReplayFile, VerifyingSaysOneLineAndExitsTwoForWhatIsNoRun) {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "tovalinn-replay";
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path path = folder / "not-a-run.replay";
+    std::ofstream(path) << "Tovalinn replay\nthis is not one\n";
+    std::ostringstream out, err;
+    EXPECT_EQ(VerifyReplayFile(path, out, err), 2);
+    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(err.str(), "tovalinn: " + path.string() +
+                             ": damaged or cut short (its check sum does not match)\n");
+    std::filesystem::remove_all(folder);
+}
+
+// ---- Random numbers from any C library
+
+TEST(ReplayRandom, TheReplicasGiveWhatTheirLibrariesGive) {
+    // Microsoft's rand() after srand(1), as its documentation's examples print it.
+    RandReplica msvcrt(RandFamily::Msvcrt, 1);
+    for (int expected : {41, 18467, 6334, 26500, 19169, 15724, 11478, 29358, 26962, 24464}) {
+        EXPECT_EQ(msvcrt.Next(), expected);
+    }
+#ifdef __GLIBC__
+    for (unsigned seed : {0u, 1u, 1781568000u, 2147483648u, 4294967295u}) {
+        std::srand(seed);
+        RandReplica glibc(RandFamily::Glibc, seed);
+        for (int i = 0; i < 1000; ++i)
+            ASSERT_EQ(glibc.Next(), std::rand()) << "seed " << seed << ", number " << i;
+    }
+#endif
+}
+
+// Whatever generator made the run, and whatever else drew from it in between, the run plays
+// back from the recording alone.
+TEST(ReplayRandom, ARunPlaysBackWhicheverGeneratorMadeIt) {
+    constexpr unsigned kSeed = 99;
+    const struct {
+        const char* name;
+        RandFamily family;
+        int skipEvery;  // other code takes a few numbers now and then
+    } kGenerators[] = {
+        {"GNU", RandFamily::Glibc, 0},
+        {"Microsoft", RandFamily::Msvcrt, 0},
+        {"Microsoft, with other code drawing too", RandFamily::Msvcrt, 500},
+        {"unknown", RandFamily::Unknown, 0},
+    };
+    for (const auto& generator : kGenerators) {
+        RandReplica source(
+            generator.family == RandFamily::Unknown ? RandFamily::Msvcrt : generator.family, kSeed);
+        int drawn = 0;
+        SetRandomSource([&] {
+            if (generator.skipEvery > 0 && ++drawn % generator.skipEvery == 0) {
+                for (int i = 0; i < 3; ++i)
+                    (void)source.Next();
+            }
+            // An unknown generator: numbers no known library gives from this seed.
+            return generator.family == RandFamily::Unknown ? source.Next() ^ 0x5a5a : source.Next();
+        });
+        Replay replay;
+        {
+            RecordedPlay run(kSeed);
+            run.play.Hold(Keys({&FrameKeys::start}), 1);
+            for (int level = 0; level < 3; ++level) {
+                run.play.Frames(20);
+                run.play.Hold(Keys({&FrameKeys::restart}), 1);
+            }
+            replay = run.Finished();
+        }
+        SetRandomSource({});
+        EXPECT_EQ(replay.family, generator.family) << generator.name;
+        const Verdict verdict = VerifyReplay(*DecodeReplay(EncodeReplay(replay)).replay);
+        EXPECT_EQ(verdict.status, 0) << generator.name << ": " << verdict.line;
+    }
+}
+
+// Recording takes nothing from the game: the same seed draws the same numbers, and rand()
+// stands where it would without it.
+TEST(ReplayRecording, LeavesTheRunAndRandAsTheyWere) {
+    const auto playAndNextRand = [](bool recorded) {
+        std::unique_ptr<RecordedPlay> run;
+        std::unique_ptr<PlayHarness> alone;
+        if (recorded) {
+            run = std::make_unique<RecordedPlay>(5);
+        } else {
+            alone = std::make_unique<PlayHarness>(5);
+        }
+        PlayHarness& play = recorded ? run->play : *alone;
+        play.Hold(Keys({&FrameKeys::start}), 1);
+        play.Frames(20);
+        play.Hold(Keys({&FrameKeys::restart}), 1);
+        play.Hold(Keys({&FrameKeys::up}), 30);
+        return std::make_pair(RuleStateOf(*play.game), std::rand());
+    };
+    EXPECT_EQ(playAndNextRand(true), playAndNextRand(false));
+}
+
+// ---- The command line and the folder F9 saves in
+
+TEST(ReplayCommandLine, EachOptionTakesOneFile) {
+    const struct {
+        std::vector<std::string> arguments;
+        std::string record, replay, verify, error;
+    } kCases[] = {
+        {{"--record", "run.replay"}, "run.replay", "", "", ""},
+        {{"--replay=a b.replay"}, "", "a b.replay", "", ""},
+        {{"--windowed", "--verify", "-"}, "", "", "-", ""},
+        {{"--record"}, "", "", "", "option '--record' needs a file"},
+        {{"--verify="}, "", "", "", "option '--verify' needs a file"},
+        {{"--record", "a", "--replay", "b"},
+         "a",
+         "b",
+         "",
+         "--record, --replay and --verify go one at a time"},
+    };
+    for (const auto& c : kCases) {
+        const CommandLine command = ParseCommandLine(c.arguments);
+        EXPECT_EQ(command.error, c.error) << c.arguments[0];
+        if (!c.error.empty()) continue;
+        EXPECT_EQ(command.record, std::filesystem::path(c.record));
+        EXPECT_EQ(command.replay, std::filesystem::path(c.replay));
+        EXPECT_EQ(command.verify, std::filesystem::path(c.verify));
+    }
+}
+
+}  // namespace
