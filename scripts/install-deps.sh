@@ -12,7 +12,7 @@ play_packages=(cmake ninja-build g++ libsfml-dev libx11-dev libgl1-mesa-dri)
 test_packages=(
     pkg-config libgtest-dev libbenchmark-dev
     xvfb xauth xdotool x11-utils pulseaudio clang
-    desktop-file-utils appstream time bc
+    desktop-file-utils appstream time bc strace
     clang-tidy clang-format shellcheck
 )
 # The native build still runs: it draws the Windows icon.
