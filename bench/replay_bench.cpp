@@ -1,0 +1,124 @@
+// What recorded runs cost: checking an hour of play, and recording a frame.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <memory>
+
+#include "main/frame.h"
+#include "main/game_state.h"
+#include "main/replay.h"
+#include "media/sfml_compat.h"
+#include "world/random_draw.h"
+
+namespace {
+
+constexpr int kHourOfFrames = 30 * 60 * 60;
+
+// A restless player: every few frames another mix of keys, now and then R, and frames that
+// begin a little early or late, as the frame limiter lets them.
+struct RestlessPlay {
+    std::uint32_t state = 12345;
+    FrameKeys keys;
+
+    std::uint32_t Next() {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    }
+    FrameKeys KeysFor(long frame) {
+        if (frame % 9 == 0) {
+            const std::uint32_t bits = Next();
+            keys = {};
+            keys.up = bits & 1;
+            keys.down = bits & 2;
+            keys.left = bits & 4;
+            keys.right = bits & 8;
+            keys.restart = (bits & 0x1f0) == 0;
+            keys.start = frame == 0;
+        }
+        return keys;
+    }
+    float FrameSeconds() { return (33333.0f + static_cast<float>(Next() % 4001) - 2000.0f) / 1e6f; }
+};
+
+// The rules alone, with or without their recording.
+struct RulesRun {
+    std::unique_ptr<Recorder> recorder;
+    std::unique_ptr<GameState> game;
+    NullTarget nowhere;
+    FrameIo io;
+    RestlessPlay player;
+    FrameKeys keys;
+    long frames = 0;
+
+    explicit RulesRun(bool recorded) {
+        if (recorded) {
+            recorder = std::make_unique<Recorder>(1, "bench");
+            SetDrawObserver([this](int raw, int n) { recorder->Draw(raw, n); });
+        }
+        StartOptions options;
+        options.seed = 1;
+        options.openWindow = false;
+        options.scriptedTime = true;
+        options.rulesOnly = true;
+        SeedRandom(1);
+        game = std::make_unique<GameState>(options);
+        io.readKeys = [this] { return keys; };
+        io.hasFocus = [] { return true; };
+        io.nextEvent = [] { return std::optional<sf::Event>(); };
+        io.target = [this]() -> sf::RenderTarget& { return nowhere; };
+        io.present = [] {};
+        if (recorded) {
+            io.ran = [this](const GameState& state, const FrameKeys& heard) {
+                recorder->Frame(state, heard);
+            };
+        }
+    }
+    ~RulesRun() { SetDrawObserver({}); }
+    RulesRun(const RulesRun&) = delete;
+    RulesRun& operator=(const RulesRun&) = delete;
+
+    void Frame() {
+        keys = player.KeysFor(frames++);
+        game->time.Advance(player.FrameSeconds());
+        RunFrame(*game, io);
+    }
+};
+
+const Replay& HourOfPlay() {
+    static const Replay hour = [] {
+        RulesRun run(true);
+        for (int i = 0; i < kHourOfFrames; ++i)
+            run.Frame();
+        return run.recorder->Finished();
+    }();
+    return hour;
+}
+
+// --verify of an hour: the counters give the file's size and how many times faster than play.
+void BM_VerifyAnHourOfPlay(benchmark::State& state) {
+    const Replay& hour = HourOfPlay();
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the loop's idiom
+        const Verdict verdict = VerifyReplay(hour);
+        if (verdict.status != 0) state.SkipWithError(verdict.line.c_str());
+    }
+    state.counters["file_bytes"] = static_cast<double>(EncodeReplay(hour).size());
+    state.counters["frames"] = static_cast<double>(hour.frames);
+    state.counters["times_real_time"] = benchmark::Counter(
+        3600.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_VerifyAnHourOfPlay)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// One frame of the rules, drawn nowhere, without and with its recording: the difference is
+// what recording costs a frame (a whole frame, drawing included, takes about 4 ms).
+void BM_RulesFrame(benchmark::State& state) {
+    RulesRun run(state.range(0) != 0);
+    for (auto _ : state)  // NOLINT(clang-analyzer-deadcode.DeadStores): the loop's idiom
+        run.Frame();
+    if (run.recorder) {
+        state.counters["recording_bytes"] =
+            static_cast<double>(EncodeReplay(run.recorder->Finished()).size());
+    }
+}
+BENCHMARK(BM_RulesFrame)->ArgName("recorded")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
