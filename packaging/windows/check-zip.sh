@@ -6,7 +6,9 @@
 #    the character (a small part of the picture changes);
 #  - closing the window ends the game with exit code 0;
 #  - without any audio device the game says so in one line, and says little else;
-#  - with OpenAL Soft's wave writer set up beside the exe, the music is in the written WAV.
+#  - with OpenAL Soft's wave writer set up beside the exe, the music is in the written WAV;
+#  - every recorded run of the suite verifies under Windows, and the run recorded there
+#    verifies on Linux.
 #   packaging/windows/check-zip.sh [ZIP]     ZIP defaults to the one build-zip.sh made last
 # Installs what it needs. Exits 1 on the first failed check.
 set -euo pipefail
@@ -82,10 +84,14 @@ export -f find_game_window close_game wait_game stop_game
 FAKETIME_LIB=$(dpkg -L libfaketime | grep '/libfaketime\.so\.1$')
 export FAKETIME_LIB
 
-# start_wine_game STDERR_FILE: starts the exe from a working directory that has no files/.
+# start_wine_game STDERR_FILE [ARGS...]: starts the exe from a working directory that has no
+# files/.
 start_wine_game() {
+    local stderr_file=$1
+    shift
     (cd "$work/elsewhere" && FAKETIME="2026-01-01 00:00:00" DONT_FAKE_MONOTONIC=1 NO_FAKE_STAT=1 \
-        LD_PRELOAD="$FAKETIME_LIB" exec wine "$GAME_DIR/tovalinn.exe") >/dev/null 2>"$1" &
+        LD_PRELOAD="$FAKETIME_LIB" exec wine "$GAME_DIR/tovalinn.exe" "$@") >/dev/null \
+        2>"$stderr_file" &
     GAME_PID=$!
     GAME_START=$(date +%s%N)
 }
@@ -103,7 +109,7 @@ hold_until_different() {
 }
 
 play_without_sound() {
-    start_wine_game "$work/stderr"
+    start_wine_game "$work/stderr" --record windows.replay
     # Wine starts its own helpers with the first program of a session.
     window=$(find_game_window 30) || fail "the game opened no window"
     "$TOOLS/capture_window" "$window" "$work/title.png" || fail "the title screen stayed blank"
@@ -165,6 +171,14 @@ wine_checks() {
     [ "$(wc -l <"$work/stderr")" -le 3 ] ||
         fail "the game printed more than a few lines without a device"
 
+    step "checking recorded runs under Windows"
+    local run said
+    for run in "$project"/tests/replays/*.replay "$work/elsewhere/windows.replay"; do
+        said=$(cd "$work/elsewhere" && wine "$GAME_DIR/tovalinn.exe" --verify "$(winepath -w "$run")") ||
+            fail "$(basename "$run") does not verify under Windows: $said"
+        echo "$said"
+    done
+
     step "playing into OpenAL Soft's wave writer"
     # OpenAL Soft reads alsoft.ini beside the program; this one sends all sound into a WAV file.
     printf '[general]\r\ndrivers = wave\r\n[wave]\r\nfile = %s\r\n' "$(winepath -w "$wav")" \
@@ -197,5 +211,11 @@ rms=$(awk '/^RMS +amplitude/ { print $3 }' <<<"$stats")
 echo "the WAV holds $length s of sound at an RMS amplitude of $rms"
 awk -v seconds="$length" -v rms="$rms" 'BEGIN { exit !(seconds >= 1.5 && rms >= 0.01) }' ||
     fail "the music is not in the WAV file"
+
+step "checking the run recorded under Windows with the Linux build"
+cmake --build "$project/build-windows/host" --target tovalinn >/dev/null ||
+    fail "the Linux build of the game did not build"
+"$project/build-windows/host/tovalinn" --verify "$work/elsewhere/windows.replay" ||
+    fail "the run recorded under Windows does not verify on Linux"
 
 step "check-zip: passed"

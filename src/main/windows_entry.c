@@ -4,9 +4,23 @@
 #include <windows.h>
 /* shellapi.h needs windows.h first. */
 #include <shellapi.h>
+#include <io.h>
+#include <stdint.h>
+#include <stdio.h>
 #include <stdlib.h>
 
 int main(int argc, char** argv);
+
+/* A windowed program has no console of its own, so what --help, --version and --verify print
+   would go nowhere. Started with options from a console, it prints into that one; output
+   already sent elsewhere (a file, a pipe) stays where it goes. */
+static void PrintToTheConsoleItWasStartedFrom(void) {
+    const int outMissing = (intptr_t)_get_osfhandle(1) < 0;
+    const int errMissing = (intptr_t)_get_osfhandle(2) < 0;
+    if ((!outMissing && !errMissing) || !AttachConsole(ATTACH_PARENT_PROCESS)) return;
+    if (outMissing) (void)freopen("CONOUT$", "w", stdout);
+    if (errMissing) (void)freopen("CONOUT$", "w", stderr);
+}
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE previous, LPWSTR commandLine, int show) {
     (void)instance;
@@ -29,6 +43,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE previous, LPWSTR commandLine, 
         }
     }
     LocalFree(wide);
+    if (argc > 1) PrintToTheConsoleItWasStartedFrom();
     const int status = main(argc, argv);
     for (int i = 0; i < argc; ++i)
         free(argv[i]);
