@@ -126,9 +126,8 @@ std::string ShowBiome(const RuleWords& w, std::size_t at) {
     return w[at] < kBiomeCount ? kBiomes[w[at]].name : std::to_string(w[at]);
 }
 std::string ShowEnemy(const RuleWords& w, std::size_t at) {
-    const std::uint32_t state = w[at + 2];
-    return Point(w[at], w[at + 1]) + " facing " + Named(state & 3, kFacingNames, 4) +
-           ((state >> 2) & 1 ? "" : ", sitting out");
+    return "facing " + Named(w[at] & 3, kFacingNames, 4) +
+           ((w[at] >> 2) & 1 ? "" : ", sitting out");
 }
 
 std::vector<Fact> FactsOf(std::size_t enemies) {
@@ -154,8 +153,9 @@ std::vector<Fact> FactsOf(std::size_t enemies) {
         {"coin places", kCoinPlaces, 1, ShowHex},
     };
     for (std::size_t i = 0; i < enemies; ++i) {
-        facts.push_back({"enemy " + std::to_string(i) + " at", kFixedWords + i * kWordsPerEnemy,
-                         kWordsPerEnemy, ShowEnemy});
+        const std::size_t at = kFixedWords + i * kWordsPerEnemy;
+        facts.push_back({"enemy " + std::to_string(i) + " at", at, 2, ShowPoint});
+        facts.push_back({"enemy " + std::to_string(i), at + 2, 1, ShowEnemy});
     }
     return facts;
 }
