@@ -109,6 +109,40 @@ TEST(ReplayVerify, AChangedKeyIsFoundWithinASecondAndNamed) {
     }
 }
 
+// What differs is named in the game's words, the first thing in the state's order.
+TEST(ReplayVerify, NamesWhatDiffersInTheGamesWords) {
+    PlayHarness play(5);
+    play.Hold(Keys({&FrameKeys::start}), 1);
+    play.Frames(20);
+    play.Hold(Keys({&FrameKeys::restart}), 1);  // a world with crawlers
+    GameState& game = *play.game;
+    ASSERT_GE(game.enemyCount, 2);
+    const RuleWords recorded = RuleStateOf(game);
+    const struct {
+        std::function<void(GameState&)> change;
+        std::string says;
+    } kChanges[] = {
+        {[](GameState& g) { g.screen = ScreenState::Readme; },
+         "screen readme, recording says playing"},
+        {[](GameState& g) { g.hud.coins += 3; }, "coins 3, recording says 0"},
+        {[](GameState& g) { g.hud.hearts[3] = 1; }, "hearts Meadow, recording says none"},
+        {[](GameState& g) { g.enemies[1].x += 2; },
+         "enemy 1 at (" + std::to_string(static_cast<int>(game.enemies[1].x) + 2)},
+        {[](GameState& g) { g.enemies[0].active = false; }, ", sitting out, recording says facing"},
+        {[](GameState& g) { g.world.tiles[0][0].alpha ^= 1; }, "cave "},
+    };
+    for (const auto& c : kChanges) {
+        PlayHarness changed(5);
+        changed.Hold(Keys({&FrameKeys::start}), 1);
+        changed.Frames(20);
+        changed.Hold(Keys({&FrameKeys::restart}), 1);
+        c.change(*changed.game);
+        const std::string difference = FirstDifference(RuleStateOf(*changed.game), recorded);
+        EXPECT_NE(difference.find(c.says), std::string::npos) << difference;
+    }
+    EXPECT_EQ(FirstDifference(recorded, recorded), "");
+}
+
 TEST(ReplayVerify, FramesAndPlayTimeAreWrittenForPeople) {
     EXPECT_EQ(FrameNumber(7), "7");
     EXPECT_EQ(FrameNumber(4512), "4 512");
