@@ -180,9 +180,9 @@ ReplayRead ReadReplayFile(const std::filesystem::path& path) {
 
 // ---- Recording
 
-Recorder::Recorder(unsigned seed, std::string madeBy) {
+Recorder::Recorder(unsigned seed, const std::string& how) {
     replay.gameVersion = TOVALINN_VERSION;
-    replay.madeBy = SystemName() + ", " + MediaLibraryName() + ", " + madeBy;
+    replay.madeBy = SystemName() + ", " + MediaLibraryName() + ", " + how;
     replay.seed = seed;
 }
 

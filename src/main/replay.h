@@ -72,7 +72,8 @@ struct Recorder {
     FrameKeys lastKeys;
     RuleWords lastCheckpoint;
 
-    Recorder(unsigned seed, std::string madeBy);
+    // `how`: how the run is being saved, for the file to say ("F9", "--record").
+    Recorder(unsigned seed, const std::string& how);
     // One random number as the game drew it.
     void Draw(int raw, int n);
     // One finished frame.
