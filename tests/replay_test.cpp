@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -69,6 +70,14 @@ Replay RecordADeathAndARestart(unsigned seed = 7) {
 }
 
 std::string Bytes(const Replay& replay) { return EncodeReplay(replay); }
+
+// The game's random numbers come from `source` while this lives, whatever fails.
+struct DrawsFrom {
+    explicit DrawsFrom(std::function<int()> source) { SetRandomSource(std::move(source)); }
+    ~DrawsFrom() { SetRandomSource({}); }
+    DrawsFrom(const DrawsFrom&) = delete;
+    DrawsFrom& operator=(const DrawsFrom&) = delete;
+};
 
 TEST(ReplayVerify, ARecordedRunIsTheSameRunWhenPlayedBack) {
     const Replay replay = RecordADeathAndARestart();
@@ -189,6 +198,49 @@ TEST(ReplayFile, VerifyingSaysOneLineAndExitsTwoForWhatIsNoRun) {
     std::filesystem::remove_all(folder);
 }
 
+// Watching: the run's own keys steer, not the keyboard; Right doubles the pace (one picture
+// for two frames); Space pauses; and the run ends exactly as it was recorded.
+TEST(ReplayWatch, PlaysTheRunAtItsChosenPaceAndEndsAsItEnded) {
+    const Replay replay = RecordADeathAndARestart();
+    Playback playback(replay);
+    const DrawsFrom recorded([&playback] { return playback.NextDraw(); });
+    PlayHarness play(replay.seed);
+    play.held = Keys({&FrameKeys::left});  // on the keyboard, and never heard
+
+    // Right at frame 10; Space at frame 40, and again when the game next looks for events.
+    std::vector<std::uint64_t> pressedAt;
+    int looksAt40 = 0;  // times all events were taken during frame 40
+    const auto press = [&](sf::Keyboard::Key key) {
+        play.pendingEvents.push_back(KeyPressEvent(key));
+        pressedAt.push_back(playback.frame);
+    };
+    const auto ask = play.io.nextEvent;
+    play.io.nextEvent = [&]() -> std::optional<sf::Event> {
+        if (play.pendingEvents.empty()) {
+            const std::size_t pressed = pressedAt.size();
+            if (playback.frame == 10 && pressed == 0) press(sf::Keyboard::Key::Right);
+            if (playback.frame == 40 && pressed == 1) press(sf::Keyboard::Key::Space);
+            if (playback.frame == 40 && pressed == 2 && looksAt40 == 1) {
+                press(sf::Keyboard::Key::Space);
+            }
+            if (playback.frame == replay.frames && !play.game->quit) {
+                play.pendingEvents.push_back(CloseRequest());
+            }
+        }
+        std::optional<sf::Event> event = ask();
+        if (!event && playback.frame == 40) ++looksAt40;
+        return event;
+    };
+    WatchReplay(*play.game, play.io, playback);
+
+    EXPECT_EQ(playback.frame, replay.frames);
+    EXPECT_EQ(FirstDifference(RuleStateOf(*play.game), replay.last), "");
+    EXPECT_EQ(pressedAt, (std::vector<std::uint64_t>{10, 40, 40})) << "a frame ran while paused";
+    const double shown = static_cast<double>(play.presented) / static_cast<double>(replay.frames);
+    EXPECT_GT(shown, 0.5);
+    EXPECT_LT(shown, 0.55);
+}
+
 // ---- Random numbers from any C library
 
 TEST(ReplayRandom, TheReplicasGiveWhatTheirLibrariesGive) {
@@ -225,7 +277,7 @@ TEST(ReplayRandom, ARunPlaysBackWhicheverGeneratorMadeIt) {
         RandReplica source(
             generator.family == RandFamily::Unknown ? RandFamily::Msvcrt : generator.family, kSeed);
         int drawn = 0;
-        SetRandomSource([&] {
+        const DrawsFrom generated([&] {
             if (generator.skipEvery > 0 && ++drawn % generator.skipEvery == 0) {
                 for (int i = 0; i < 3; ++i)
                     (void)source.Next();
@@ -243,7 +295,6 @@ TEST(ReplayRandom, ARunPlaysBackWhicheverGeneratorMadeIt) {
             }
             replay = run.Finished();
         }
-        SetRandomSource({});
         EXPECT_EQ(replay.family, generator.family) << generator.name;
         const Verdict verdict = VerifyReplay(*DecodeReplay(EncodeReplay(replay)).replay);
         EXPECT_EQ(verdict.status, 0) << generator.name << ": " << verdict.line;

@@ -79,7 +79,7 @@ void WatchReplay(GameState& game, FrameIo& io, Playback& playback) {
         while (const std::optional<sf::Event> event = io.nextEvent()) {
             if (IsCloseRequest(*event)) game.quit = true;
         }
-        sf::sleep(kIdleWait);
+        if (!game.quit && (paused || !more)) sf::sleep(kIdleWait);
     }
 }
 
