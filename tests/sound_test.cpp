@@ -76,6 +76,10 @@ TEST(SoundCues, EveryCoinTakenStartsTheBlip) {
     PlayHarness play;
     GameState& game = *play.game;
     ClearStage(game);
+    // The blip lasts 0.3 s, less than a frame can take on a busy machine: the coin channel
+    // plays the long music instead, so a blip started is still playing when it is looked at.
+    SoundCues::Channels& channels = *game.sounds.channels;
+    channels.coin.setBuffer(channels.musicBuffer);
     for (int i = 0; i < 2; ++i) {
         game.sounds.channels->coin.stop();
         Coin& coin = game.coins[i];
