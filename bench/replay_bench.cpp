@@ -55,18 +55,8 @@ struct RulesRun {
             recorder = std::make_unique<Recorder>(1, "bench");
             SetDrawObserver([this](int raw, int n) { recorder->Draw(raw, n); });
         }
-        StartOptions options;
-        options.seed = 1;
-        options.openWindow = false;
-        options.scriptedTime = true;
-        options.rulesOnly = true;
-        SeedRandom(1);
-        game = std::make_unique<GameState>(options);
-        io.readKeys = [this] { return keys; };
-        io.hasFocus = [] { return true; };
-        io.nextEvent = [] { return std::optional<sf::Event>(); };
-        io.target = [this]() -> sf::RenderTarget& { return nowhere; };
-        io.present = [] {};
+        game = std::make_unique<GameState>(RulesOnly(1));
+        io = RulesOnlyIo(nowhere, [this] { return keys; });
         if (recorded) {
             io.ran = [this](const GameState& state, const FrameKeys& heard) {
                 recorder->Frame(state, heard);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,6 +10,7 @@
 
 #include "main/frame.h"
 #include "main/game_state.h"
+#include "media/sfml_compat.h"
 #include "platform/byte_stream.h"
 #include "platform/c_rand.h"
 
@@ -121,6 +123,11 @@ struct RecordedFrame {
 };
 std::vector<RecordedFrame> FramesOf(const Replay& replay);
 void SetFrames(Replay& replay, const std::vector<RecordedFrame>& frames);
+
+// The rules alone, as --verify runs them: a game with scripted time and no window, picture or
+// sound, and a frame that hears only `keys` and draws into `nowhere`.
+StartOptions RulesOnly(unsigned seed);
+FrameIo RulesOnlyIo(NullTarget& nowhere, std::function<FrameKeys()> keys);
 
 // Replays the recording's rules with nothing drawn, heard or needed, as fast as they run.
 struct Verdict {

@@ -280,23 +280,31 @@ std::string Plural(int count, const char* one, const char* many) {
 
 }  // namespace
 
-Verdict VerifyReplay(const Replay& replay) {
-    Playback playback(replay);
-    SetRandomSource([&playback] { return playback.NextDraw(); });
+StartOptions RulesOnly(unsigned seed) {
     StartOptions options;
-    options.seed = replay.seed;
+    options.seed = seed;
     options.openWindow = false;
     options.scriptedTime = true;
     options.rulesOnly = true;
-    auto game = std::make_unique<GameState>(options);
+    return options;
+}
 
-    NullTarget nowhere;
+FrameIo RulesOnlyIo(NullTarget& nowhere, std::function<FrameKeys()> keys) {
     FrameIo io;
-    io.readKeys = [&playback] { return playback.keys; };
+    io.readKeys = std::move(keys);
     io.hasFocus = [] { return true; };
     io.nextEvent = [] { return std::optional<sf::Event>(); };
     io.target = [&nowhere]() -> sf::RenderTarget& { return nowhere; };
     io.present = [] {};
+    return io;
+}
+
+Verdict VerifyReplay(const Replay& replay) {
+    Playback playback(replay);
+    SetRandomSource([&playback] { return playback.NextDraw(); });
+    auto game = std::make_unique<GameState>(RulesOnly(replay.seed));
+    NullTarget nowhere;
+    FrameIo io = RulesOnlyIo(nowhere, [&playback] { return playback.keys; });
 
     Tally tally;
     Verdict verdict;

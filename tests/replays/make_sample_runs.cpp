@@ -55,17 +55,8 @@ struct Run {
 
     explicit Run(unsigned seed) : recorder(seed, "make_sample_runs") {
         SetDrawObserver([this](int raw, int n) { recorder.Draw(raw, n); });
-        StartOptions options;
-        options.seed = seed;
-        options.openWindow = false;
-        options.scriptedTime = true;
-        options.rulesOnly = true;
-        game = std::make_unique<GameState>(options);
-        io.readKeys = [this] { return keys; };
-        io.hasFocus = [] { return true; };
-        io.nextEvent = [] { return std::optional<sf::Event>(); };
-        io.target = [this]() -> sf::RenderTarget& { return nowhere; };
-        io.present = [] {};
+        game = std::make_unique<GameState>(RulesOnly(seed));
+        io = RulesOnlyIo(nowhere, [this] { return keys; });
         io.ran = [this](const GameState& state, const FrameKeys& heard) {
             recorder.Frame(state, heard);
         };
