@@ -105,6 +105,15 @@ int main(int argc, char** argv) {
         }
         watched = std::move(read.replay);
     }
+    // The game moves into its data directory: a run to record is named from where it started.
+    std::filesystem::path recordTo = command.record;
+    if (!recordTo.empty()) {
+        std::error_code error;
+        if (const std::filesystem::path absolute = std::filesystem::absolute(recordTo, error);
+            !error) {
+            recordTo = absolute;
+        }
+    }
     EnterDataDirectory(DataDirectoryCandidates(ExecutablePath(), TOVALINN_DATA_DIR));
 
     const std::filesystem::path settingsPath = SettingsPath();
@@ -121,7 +130,7 @@ int main(int argc, char** argv) {
         options.seed = watched->seed;
         options.scriptedTime = true;
     } else {
-        recording.emplace(options.seed, command.record);
+        recording.emplace(options.seed, recordTo);
     }
     auto game = std::make_unique<GameState>(options);
 

@@ -346,10 +346,13 @@ void SetFrames(Replay& replay, const std::vector<RecordedFrame>& frames) {
 }
 
 std::string FrameNumber(std::uint64_t frame) {
-    std::string digits = std::to_string(frame);
-    for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3)
-        digits.insert(static_cast<std::size_t>(at), " ");
-    return digits;
+    const std::string digits = std::to_string(frame);
+    std::string grouped;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ' ';
+        grouped += digits[i];
+    }
+    return grouped;
 }
 
 std::string PlayTime(sf::Time time) {

@@ -76,7 +76,12 @@ std::string Number(float value) {
 }
 
 std::string Point(std::uint32_t x, std::uint32_t y) {
-    return "(" + Number(Float(x)) + ", " + Number(Float(y)) + ")";
+    std::string point = "(";
+    point += Number(Float(x));
+    point += ", ";
+    point += Number(Float(y));
+    point += ")";
+    return point;
 }
 
 std::string ClockStart(const RuleWords& words, std::size_t at) {

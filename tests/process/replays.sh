@@ -87,6 +87,17 @@ grep -q "^Saved the run (.*) in $target\$" "$work/stdout" || fail "--record did 
 verifies "$target" || fail "the recording does not verify"
 cmp -s "$sample" "$target" && fail "--record left the old recording in place"
 
+# A file named from elsewhere lands there, although the game moves into its data directory.
+mkdir -p "$work/elsewhere"
+(cd "$work/elsewhere" && exec "$game" --record relative.replay) >"$work/stdout" 2>"$work/stderr" &
+GAME_PID=$!
+GAME_START=$(date +%s%N)
+find_game_window >/dev/null || fail "the game opened no window"
+close_game
+wait_game 15 || fail "the game did not end with exit code 0 (exit: $GAME_EXIT)"
+verifies "$work/elsewhere/relative.replay" ||
+    fail "--record with a relative name did not save where the game was started"
+
 # --replay: the run plays in the window; the keyboard is not asked.
 run_game --replay "$sample"
 window=$(find_game_window) || fail "--replay opened no window"
