@@ -87,9 +87,13 @@ grep -q "^Saved the run (.*) in $target\$" "$work/stdout" || fail "--record did 
 verifies "$target" || fail "the recording does not verify"
 cmp -s "$sample" "$target" && fail "--record left the old recording in place"
 
-# A file named from elsewhere lands there, although the game moves into its data directory.
-mkdir -p "$work/elsewhere"
-(cd "$work/elsewhere" && exec "$game" --record relative.replay) >"$work/stdout" 2>"$work/stderr" &
+# A file named from elsewhere lands there, although the game moves into the folder beside it
+# that holds its files.
+mkdir -p "$work/elsewhere" "$work/beside"
+cp "$game" "$work/beside/tovalinn"
+ln -s "$project/files" "$work/beside/files"
+(cd "$work/elsewhere" && exec "$work/beside/tovalinn" --record relative.replay) \
+    >"$work/stdout" 2>"$work/stderr" &
 GAME_PID=$!
 GAME_START=$(date +%s%N)
 find_game_window >/dev/null || fail "the game opened no window"
