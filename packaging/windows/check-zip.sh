@@ -87,7 +87,6 @@ start_wine_game() {
     (cd "$work/elsewhere" && FAKETIME="2026-01-01 00:00:00" DONT_FAKE_MONOTONIC=1 NO_FAKE_STAT=1 \
         LD_PRELOAD="$FAKETIME_LIB" exec wine "$GAME_DIR/tovalinn.exe") >/dev/null 2>"$1" &
     GAME_PID=$!
-    GAME_START=$(date +%s%N)
 }
 
 # hold_until_different KEY SHOT REFERENCE [SECONDS]: holds KEY down until the window differs
