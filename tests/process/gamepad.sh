@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real game with a gamepad, through SFML's own joystick code: fakepad, preloaded, shows it
-# an Xbox 360 pad that this script drives. The pad's first button leaves the title screen, the
-# D-pad walks the character, and a pad pulled out mid-walk leaves nothing held.
+# an Xbox 360 pad that this script drives. The D-pad's four directions reach the game the right
+# way round; the pad's first button leaves the title screen, the D-pad walks the character, and
+# a pad pulled out mid-walk leaves nothing held.
 #
 #   gamepad.sh GAME TOOLS_DIR FAKEPAD_LIBRARY
 set -uo pipefail
@@ -27,6 +28,14 @@ fail() {
 }
 
 pad() { echo "$*" >>"$control"; }
+
+# Each way of the D-pad as the system's joystick driver reports it, read by the game as SFML
+# gives it: the vertical axis as much as the horizontal one.
+for way in "hat0x -32767:left" "hat0x 32767:right" "hat0y -32767:up" "hat0y 32767:down"; do
+    echo "axis ${way%:*}" >"$work/way.ctl"
+    heard=$(FAKEPAD_CTL=$work/way.ctl LD_PRELOAD=$fakepad "$TOOLS/pad_keys")
+    [ "$heard" = "${way#*:}" ] || fail "the D-pad's axis ${way%:*} reads as '$heard', not '${way#*:}'"
+done
 
 # The game's standard error carries fakepad's notes too: "applied: LINE" tells when the pad
 # has taken a line of the script.
@@ -67,4 +76,4 @@ done
 
 close_game
 wait_game "$PATIENCE" || fail "the game did not end with exit code 0 (exit: $GAME_EXIT)"
-echo "ok: a pad starts the game, walks, and holds nothing once pulled out"
+echo "ok: the D-pad reads the right way round; a pad starts the game, walks, and holds nothing once pulled out"
