@@ -45,7 +45,8 @@ GAME_PID=$!
 window=$(find_game_window) || fail "the game opened no window"
 # The game hears its pads, like its keys, only while it has the focus.
 focus_game "$window" || fail "could not focus the game window"
-"$TOOLS/capture_window" "$window" "$work/title.png" >/dev/null || fail "the title stayed blank"
+"$TOOLS/capture_window" --timeout "$PATIENCE" "$window" "$work/title.png" >/dev/null ||
+    fail "the title stayed blank"
 
 # The frame in which the button is first held still shows the title; the next one, the world,
 # which stands still until something moves in it.

@@ -26,7 +26,7 @@ first_world() {
     window=$(find_game_window) || { echo "FAIL: the game opened no window" >&2; return 1; }
     SEEDED=$(date +%s)
     focus_game "$window" || { echo "FAIL: could not focus the game window" >&2; return 1; }
-    "$TOOLS/capture_window" "$window" "$work/title.png" >/dev/null ||
+    "$TOOLS/capture_window" --timeout "$PATIENCE" "$window" "$work/title.png" >/dev/null ||
         { echo "FAIL: the title stayed blank" >&2; return 1; }
     press_until_different 1 "$window" "$1" "$work/title.png" ||
         { echo "FAIL: pressing 1 did not leave the title" >&2; return 1; }

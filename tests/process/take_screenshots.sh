@@ -41,7 +41,8 @@ if ! window=$(find_game_window); then
     exit 1
 fi
 # capture_window waits until the window shows a picture, not one flat colour.
-"$TOOLS/capture_window" "$window" "$out/screenshot-title.png" || fail "the title screen stayed blank"
+"$TOOLS/capture_window" --timeout "$PATIENCE" "$window" "$out/screenshot-title.png" ||
+    fail "the title screen stayed blank"
 
 # The game listens to keys only while it has the focus; with no window manager to give it, ask.
 focus_game "$window" || fail "could not focus the game window"
