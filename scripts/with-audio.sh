@@ -19,7 +19,8 @@ echo "autospawn = no" >"$runtime/client.conf"
 export PULSE_RUNTIME_PATH=$runtime PULSE_STATE_PATH=$runtime PULSE_COOKIE=$runtime/cookie
 export PULSE_CLIENTCONFIG=$runtime/client.conf
 
-pulseaudio --daemonize=no --exit-idle-time=-1 --use-pid-file=no --disable-shm=true -n \
+# Its home is the runtime folder too: left to itself it writes a cookie into the user's.
+HOME=$runtime XDG_CONFIG_HOME=$runtime pulseaudio --daemonize=no --exit-idle-time=-1 --use-pid-file=no --disable-shm=true -n \
     --load="module-null-sink sink_name=silence" \
     --load="module-native-protocol-unix auth-anonymous=1 socket=$runtime/native" \
     --load="module-always-sink" >"$runtime/log" 2>&1 &

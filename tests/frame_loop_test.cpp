@@ -49,18 +49,28 @@ TEST(Window, OpensAt80By40WithItsSizeAndContext) {
     EXPECT_GE(window.getSettings().stencilBits, 8u);
 }
 
-// Held to 30 frames a second: after one frame, nine more take at least nine thirtieths of a
-// second. Only this lower bound is checked; a busy machine can only make them slower.
-TEST(Window, IsHeldToThirtyFramesASecond) {
-    sf::RenderWindow window;
-    OpenWindow(window);
-    window.setTitle("Tovalinn window test");
-    window.display();
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < 9; ++i)
+// Held to 30 frames a second, in the window and on the whole screen alike: after one frame,
+// nine more take at least nine thirtieths of a second. Only this lower bound is checked; a
+// busy machine can only make them slower.
+TEST(Window, IsHeldToThirtyFramesASecondInTheWindowAndOnTheWholeScreen) {
+    const struct {
+        const char* shape;
+        void (*open)(sf::RenderWindow&);
+    } kShapes[] = {
+        {"the window", [](sf::RenderWindow& window) { OpenWindow(window); }},
+        {"the whole screen", OpenFullscreenWindow},
+    };
+    for (const auto& shape : kShapes) {
+        sf::RenderWindow window;
+        shape.open(window);
+        window.setTitle("Tovalinn window test");
         window.display();
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    EXPECT_GE(took.count(), 9 / 30.0 - 0.002);
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < 9; ++i)
+            window.display();
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        EXPECT_GE(took.count(), 9 / 30.0 - 0.002) << shape.shape;
+    }
 }
 
 TEST(Window, ShowsTheHeartFromTheSpriteSheetAsItsIcon) {

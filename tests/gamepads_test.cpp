@@ -88,6 +88,57 @@ TEST(Gamepads, DiagonalsTheDPadAndSeveralPadsAllCount) {
                                 &FrameKeys::down, &FrameKeys::pause})));
 }
 
+TEST(Gamepads, EveryKeyHeldOnOnePadIsHeardWhateverTheOtherPadsHold) {
+    // One pad holds one thing; another pad, in a slot before or after it, holds nothing.
+    const struct {
+        const char* what;
+        void (*hold)(PadReading&);
+        FrameKey key;
+    } kHolds[] = {
+        {"A", [](PadReading& pad) { pad.buttons = 1u << 0; }, &FrameKeys::start},
+        {"Y", [](PadReading& pad) { pad.buttons = 1u << 3; }, &FrameKeys::readme},
+        {"Start", [](PadReading& pad) { pad.buttons = 1u << 7; }, &FrameKeys::pause},
+        {"Back", [](PadReading& pad) { pad.buttons = 1u << 6; }, &FrameKeys::sound},
+        {"the left shoulder", [](PadReading& pad) { pad.buttons = 1u << 4; }, &FrameKeys::restart},
+        {"the D-pad up", [](PadReading& pad) { pad.padY = -100; }, &FrameKeys::up},
+        {"the D-pad down", [](PadReading& pad) { pad.padY = 100; }, &FrameKeys::down},
+        {"the stick left", [](PadReading& pad) { pad.stickX = -100; }, &FrameKeys::left},
+        {"the stick right", [](PadReading& pad) { pad.stickX = 100; }, &FrameKeys::right},
+    };
+    const struct { int holding, idle; } kSlots[] = {{0, 1}, {1, 0}, {3, 7}, {7, 3}};
+    for (const auto& hold : kHolds) {
+        for (const auto& slots : kSlots) {
+            PadReadings readings;
+            readings[slots.holding] = PadOf(0x045e, 0x028e);
+            hold.hold(readings[slots.holding]);
+            readings[slots.idle] = PadOf(0x045e, 0x028e);
+            EXPECT_EQ(HeardKeysOf(Gamepads{}.Read(readings)), HeardKeysOf(Keys({hold.key})))
+                << hold.what << " held on the pad in slot " << slots.holding
+                << ", nothing on the pad in slot " << slots.idle;
+        }
+    }
+}
+
+TEST(Gamepads, AKeyHeldOnTheKeyboardAndAPadAtOnceIsHeld) {
+    for (FrameKey key : kEveryFrameKey) {
+        const FrameKeys held = Keys({key});
+        const struct {
+            const char* where;
+            FrameKeys keyboard, pads, merged;
+        } kSources[] = {
+            {"the keyboard", held, {}, held},
+            {"the pads", {}, held, held},
+            {"both", held, held, held},
+            {"neither", {}, {}, {}},
+        };
+        for (const auto& source : kSources) {
+            EXPECT_EQ(HeardKeysOf(MergeKeys(source.keyboard, source.pads)),
+                      HeardKeysOf(source.merged))
+                << HeardKeysOf(held) << " held on " << source.where;
+        }
+    }
+}
+
 // The real frame loop with a scripted pad in place of the keyboard.
 struct PadPlay {
     PlayHarness play;

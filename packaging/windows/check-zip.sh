@@ -93,7 +93,6 @@ start_wine_game() {
         LD_PRELOAD="$FAKETIME_LIB" exec wine "$GAME_DIR/tovalinn.exe" "$@") >/dev/null \
         2>"$stderr_file" &
     GAME_PID=$!
-    GAME_START=$(date +%s%N)
 }
 
 # hold_until_different KEY SHOT REFERENCE [SECONDS]: holds KEY down until the window differs

@@ -13,6 +13,8 @@ project_files=$3
 name=$4
 # shellcheck source=game_process.sh
 source "$(dirname "$0")/game_process.sh"
+own_homes || exit 1
+own_display "$@"
 
 # Damage that leaves a file still valid of its kind, which neither the game nor the media
 # library can tell from a real file, so standard error may stay silent about it:
@@ -52,14 +54,18 @@ for damage in missing empty half random; do
     "$TOOLS/damage_file" "$damage" "$work/run/files/$name" || exit 1
 
     start_game "$game" "$work/run" "$work/stderr"
-    if ! find_game_window >/dev/null; then
-        wait_game 15
+    if ! window=$(find_game_window); then
+        wait_game "$PATIENCE"
         fail "no window appeared (exit: $GAME_EXIT)"
         continue
     fi
-    sleep 1  # a second of frames
+    if ! "$TOOLS/wait_frames" "$window" 30 >/dev/null; then  # a second of frames
+        fail "the game stopped showing frames"
+        stop_game
+        continue
+    fi
     close_game
-    if ! wait_game 15; then
+    if ! wait_game "$PATIENCE"; then
         fail "did not end with exit code 0 after the close request (exit: $GAME_EXIT)"
         continue
     fi

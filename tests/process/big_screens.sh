@@ -11,11 +11,12 @@ game=$1
 TOOLS=$2
 # shellcheck source=game_process.sh
 source "$(dirname "$0")/game_process.sh"
+own_homes || exit 1
+own_display "$@"
 
 work=$(mktemp -d)
 trap 'stop_game; rm -rf "$work"' EXIT
 project=$(cd "$(dirname "$0")/../.." && pwd)
-export XDG_CONFIG_HOME=$work/config
 settings=$XDG_CONFIG_HOME/tovalinn/settings.txt
 failures=0
 fail() {
@@ -28,33 +29,33 @@ fail() {
 start() {
     (cd "$project" && exec "$game" "$@") >/dev/null 2>"$work/stderr" &
     GAME_PID=$!
-    GAME_START=$(date +%s%N)
 }
 
-# geometry: the game window's "X,Y WIDTHxHEIGHT" once it has one.
+# geometry: the game window's "X,Y WIDTHxHEIGHT" once it has one. Asked anew each time: the
+# game replaces its window when it switches.
 geometry() {
     local window
-    window=$(find_game_window 5) || return 1
+    window=$(find_game_window) || return 1
     xdotool getwindowgeometry "$window" 2>/dev/null |
         awk '/Position:/ { p = $2 } /Geometry:/ { g = $2 } END { print p " " g }'
 }
 
-# expect_geometry WHAT EXPECTED: waits up to 5 s for the window to take that place and size.
+# expect_geometry WHAT EXPECTED: waits for the window to take that place and size.
 expect_geometry() {
-    local deadline=$(($(date +%s) + 5)) now=""
-    while [ "$(date +%s)" -le "$deadline" ]; do
+    local deadline=$((SECONDS + PATIENCE)) now=""
+    while [ $SECONDS -le $deadline ]; do
         now=$(geometry) && [ "$now" = "$2" ] && return 0
         sleep 0.1
     done
     fail "$1: the window is at '$now', not '$2'"
 }
 
-# expect_setting LINE: waits up to 5 s for the settings file to hold LINE; the game writes it
-# right after it has switched.
+# expect_setting LINE: waits for the settings file to hold LINE; the game writes it right after
+# it has switched, and on a busy disk the write takes its time.
 expect_setting() {
-    local deadline=$(($(date +%s) + 5))
+    local deadline=$((SECONDS + PATIENCE))
     until grep -qx "$1" "$settings" 2>/dev/null; do
-        [ "$(date +%s)" -le "$deadline" ] || { fail "the settings file never said '$1'"; return; }
+        [ $SECONDS -le $deadline ] || { fail "the settings file never said '$1'"; return; }
         sleep 0.1
     done
 }
@@ -62,14 +63,14 @@ expect_setting() {
 # press KEYS: gives the game window the focus and presses KEYS (xdotool's names).
 press() {
     local window
-    window=$(find_game_window 5) || { fail "no game window to press $1 in"; return 1; }
+    window=$(find_game_window) || { fail "no game window to press $1 in"; return 1; }
     focus_game "$window" || fail "could not focus the game window"
     xdotool key "$1"
 }
 
 finish() {
     close_game
-    wait_game 15 || fail "$1: the game did not end with exit code 0 (exit: $GAME_EXIT)"
+    wait_game "$PATIENCE" || fail "$1: the game did not end with exit code 0 (exit: $GAME_EXIT)"
 }
 
 # stderr_lines: how many lines the game wrote on standard error, not counting the graphics
@@ -130,8 +131,10 @@ echo "not a folder" >"$XDG_CONFIG_HOME/tovalinn"
 start
 expect_geometry "an unwritable settings folder" "$window"
 press F10
-sleep 0.5
-kill -0 "$GAME_PID" 2>/dev/null || fail "the game stopped when its settings could not be saved"
+deadline=$((SECONDS + PATIENCE))
+until [ "$(stderr_lines)" -ge 1 ] || [ $SECONDS -gt $deadline ]; do sleep 0.05; done
+"$TOOLS/wait_frames" "$(find_game_window)" 10 >/dev/null ||
+    fail "the game stopped when its settings could not be saved"
 finish "an unwritable settings folder"
 [ "$(stderr_lines)" = 1 ] || fail "an unwritable settings folder did not cost exactly one line"
 

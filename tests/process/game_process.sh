@@ -1,35 +1,65 @@
 # shellcheck shell=bash
-# Shared by the scripts that run the real game: start it, find its window, ask it to close and
-# wait, with a deadline, for it to end. Source it; TOOLS must name the folder that holds
-# close_window (and capture_window).
+# Shared by the scripts that run the real game: a display and homes of their own, start the
+# game, find its window, ask it to close and wait, with a deadline, for it to end. Source it;
+# TOOLS must name the folder that holds close_window (and capture_window, wait_frames).
+
+# How long a check waits for what it expects (a window, a frame, a file) before it calls it
+# missing. Only a failing check waits this long: a passing one goes on at the signal, so a busy
+# machine makes a run slower but never makes it fail. Exported, for functions run in subshells.
+export PATIENCE=30
+
+# The calling script and the display wrapper, found now, before the script changes folder.
+GAME_PROCESS_SCRIPT=$(realpath "$0")
+GAME_PROCESS_WITH_DISPLAY=$(realpath "$(dirname "${BASH_SOURCE[0]}")/../../scripts/with-display.sh")
+
+# own_homes: gives everything this script starts (the game, its X server) a home,
+# configuration, data, cache and state folders of its own, empty at the start: under
+# TOVALINN_TEST_HOMES, which the suite sets to a folder in the build tree, or else under
+# TOOLS/homes. The player's own files are never read or written, whatever the game does.
+own_homes() {
+    [ -n "${TOVALINN_OWN_HOMES:-}" ] && return 0
+    local root=${TOVALINN_TEST_HOMES:-$TOOLS/homes/$(basename "$0" .sh)}
+    rm -rf "$root" || return 1
+    mkdir -p "$root/home" "$root/config" "$root/data" "$root/cache" "$root/state" || return 1
+    export HOME=$root/home XDG_CONFIG_HOME=$root/config XDG_DATA_HOME=$root/data
+    export XDG_CACHE_HOME=$root/cache XDG_STATE_HOME=$root/state TOVALINN_OWN_HOMES=1
+}
+
+# own_display ARGUMENTS...: runs the calling script again, from the start, on an X display of
+# its own, unless it is on one already. Other programs' windows (the unit tests', a game left
+# over by another test) then never cover the game, take its focus or answer to its title.
+own_display() {
+    [ -n "${TOVALINN_OWN_DISPLAY:-}" ] && return 0
+    TOVALINN_OWN_DISPLAY=1 exec env -u DISPLAY "$GAME_PROCESS_WITH_DISPLAY" \
+        "$GAME_PROCESS_SCRIPT" "$@"
+}
 
 # start_game GAME WORKDIR STDERR_FILE: starts GAME in WORKDIR; its pid lands in GAME_PID.
 start_game() {
     local game=$1 workdir=$2 stderr_file=$3
     (cd "$workdir" && exec "$game") >/dev/null 2>"$stderr_file" &
     GAME_PID=$!
-    GAME_START=$(date +%s%N)
 }
 
 # find_game_window [SECONDS]: prints the game window's id once it exists; fails after SECONDS
-# (default 10) or as soon as the game has ended.
+# (default PATIENCE) or as soon as the game has ended.
 find_game_window() {
-    local deadline=$(($(date +%s) + ${1:-10})) id
+    local deadline=$((SECONDS + ${1:-$PATIENCE})) id
     while :; do
         if id=$("$TOOLS/close_window" --find --timeout 0.5 2>/dev/null); then
             echo "$id"
             return 0
         fi
         kill -0 "$GAME_PID" 2>/dev/null || return 1
-        [ "$(date +%s)" -lt "$deadline" ] || return 1
+        [ $SECONDS -lt $deadline ] || return 1
     done
 }
 
 # focus_game WINDOW: gives WINDOW the keyboard focus, which the game needs to hear its keys and
 # pads. Only a window already shown can take it, and a new one may not be yet: tries for up to
-# 5 s. (With no window manager, nobody else gives it.)
+# PATIENCE seconds. (With no window manager, nobody else gives it.)
 focus_game() {
-    local deadline=$((SECONDS + 5))
+    local deadline=$((SECONDS + PATIENCE))
     until timeout 5 xdotool windowfocus --sync "$1" 2>/dev/null; do
         [ $SECONDS -lt $deadline ] || return 1
         sleep 0.1
@@ -37,9 +67,9 @@ focus_game() {
 }
 
 # capture_until_different WINDOW SHOT REFERENCE: captures WINDOW into SHOT until it differs from
-# REFERENCE, for at most 5 s. Needs capture_window and compare_pictures in TOOLS.
+# REFERENCE, for at most PATIENCE seconds. Needs capture_window and compare_pictures in TOOLS.
 capture_until_different() {
-    local deadline=$((SECONDS + 5))
+    local deadline=$((SECONDS + PATIENCE))
     while :; do
         "$TOOLS/capture_window" "$1" "$2" >/dev/null || return 1
         "$TOOLS/compare_pictures" "$2" "$3" >/dev/null || return 0
@@ -47,17 +77,38 @@ capture_until_different() {
     done
 }
 
-# close_game: sends the game window a close request (WM_DELETE_WINDOW).
-close_game() {
-    "$TOOLS/close_window" --timeout 2 >/dev/null
+# press_until_different KEY WINDOW SHOT REFERENCE: holds KEY (xdotool's name) until WINDOW shows
+# something other than REFERENCE, captured into SHOT. The game looks at the keyboard once a
+# frame, so a key held for a fixed time could fall between two frames of a slow one.
+press_until_different() {
+    local shown=0
+    xdotool keydown "$1" || return 1
+    capture_until_different "$2" "$3" "$4" || shown=1
+    xdotool keyup "$1"
+    return $shown
 }
 
-# wait_game SECONDS: waits until SECONDS after start for the game to end and sets GAME_EXIT to
-# its exit code. Past the deadline it kills the game, sets GAME_EXIT=timeout and fails.
+# hold_for_frames KEY WINDOW FRAMES: holds KEY while WINDOW shows FRAMES frames.
+hold_for_frames() {
+    local shown=0
+    xdotool keydown "$1" || return 1
+    "$TOOLS/wait_frames" --timeout "$PATIENCE" "$2" "$3" >/dev/null || shown=1
+    xdotool keyup "$1"
+    return $shown
+}
+
+# close_game: sends the game window a close request (WM_DELETE_WINDOW).
+close_game() {
+    "$TOOLS/close_window" --timeout "$PATIENCE" >/dev/null
+}
+
+# wait_game SECONDS: waits up to SECONDS from now for the game to end and sets GAME_EXIT to its
+# exit code. Past the deadline it kills the game, sets GAME_EXIT=timeout and fails.
 wait_game() {
-    local limit_ns=$(($1 * 1000000000))
+    local limit_ns=$(($1 * 1000000000)) since
+    since=$(date +%s%N)
     while kill -0 "$GAME_PID" 2>/dev/null; do
-        if [ $(($(date +%s%N) - GAME_START)) -ge "$limit_ns" ]; then
+        if [ $(($(date +%s%N) - since)) -ge "$limit_ns" ]; then
             kill -KILL "$GAME_PID" 2>/dev/null || true
             wait "$GAME_PID" 2>/dev/null || true
             GAME_EXIT=timeout

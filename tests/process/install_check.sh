@@ -10,6 +10,8 @@ build=$1
 TOOLS=$2
 # shellcheck source=game_process.sh
 source "$(dirname "$0")/game_process.sh"
+own_homes || exit 1
+own_display "$@"
 
 app_id=io.github.tovalinn.Tovalinn
 work=$(mktemp -d)
@@ -78,7 +80,7 @@ else
     [ -n "$wm_class" ] && [ "$wm_class" = "$startup_class" ] ||
         fail "the window's class '$wm_class' is not the launcher's StartupWMClass '$startup_class'"
     close_game
-    wait_game 15 || fail "the installed program did not end with exit code 0 (exit: $GAME_EXIT)"
+    wait_game "$PATIENCE" || fail "the installed program did not end with exit code 0 (exit: $GAME_EXIT)"
 fi
 if grep -q "cannot find its files" "$work/stderr"; then
     fail "the installed program, started from /, did not find $prefix/share/tovalinn/files"

@@ -1,0 +1,34 @@
+// Prints the keys the game hears from the pads that SFML sees now, through the game's own
+// reading of the joysticks: the way to drive a fake pad's axes and buttons through the
+// system's joystick driver and SFML, and see which way the game takes them.
+//
+//   pad_keys
+//
+// Prints the held keys' names on one line ("up", "right start"; "nothing" when none is held).
+#include <SFML/Window/Joystick.hpp>
+#include <iostream>
+#include <string>
+
+#include "main/gamepads.h"
+
+int main() {
+    // Without a window nobody else asks SFML to look for pads and read them.
+    sf::Joystick::update();
+    const FrameKeys keys = Gamepads{}.Read(ReadJoysticks());
+    const struct {
+        FrameKey key;
+        const char* name;
+    } kNames[] = {
+        {&FrameKeys::restart, "restart"}, {&FrameKeys::sound, "sound"},
+        {&FrameKeys::pause, "pause"},     {&FrameKeys::up, "up"},
+        {&FrameKeys::down, "down"},       {&FrameKeys::left, "left"},
+        {&FrameKeys::right, "right"},     {&FrameKeys::start, "start"},
+        {&FrameKeys::readme, "readme"},
+    };
+    std::string held;
+    for (const auto& name : kNames) {
+        if (keys.*name.key) held += (held.empty() ? "" : " ") + std::string(name.name);
+    }
+    std::cout << (held.empty() ? "nothing" : held) << "\n";
+    return 0;
+}
