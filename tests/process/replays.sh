@@ -12,11 +12,11 @@ TOOLS=$2
 sample=$3
 # shellcheck source=game_process.sh
 source "$(dirname "$0")/game_process.sh"
+own_homes || exit 1
+own_display "$@"
 
 work=$(mktemp -d)
 trap 'stop_game; rm -rf "$work"' EXIT
-export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
-mkdir -p "$HOME"
 project=$(cd "$(dirname "$0")/../.." && pwd)
 
 fail() {
@@ -29,12 +29,11 @@ fail() {
 run_game() {
     (cd "$project" && exec "$game" "$@") >"$work/stdout" 2>"$work/stderr" &
     GAME_PID=$!
-    GAME_START=$(date +%s%N)
 }
 
-# wait_for_line PATTERN FILE: until a line of FILE matches, for at most 10 s.
+# wait_for_line PATTERN FILE: until a line of FILE matches, for at most PATIENCE seconds.
 wait_for_line() {
-    local deadline=$((SECONDS + 10))
+    local deadline=$((SECONDS + PATIENCE))
     until grep -q "$1" "$2" 2>/dev/null; do
         [ $SECONDS -lt $deadline ] || return 1
         kill -0 "$GAME_PID" 2>/dev/null || return 1
@@ -48,8 +47,6 @@ verifies() { "$game" --verify "$1" >/dev/null 2>&1; }
 run_game
 window=$(find_game_window) || fail "the game opened no window"
 focus_game "$window" || fail "could not focus the game window"
-xdotool keydown 1 && sleep 0.2 && xdotool keyup 1
-xdotool keydown Right && sleep 0.4 && xdotool keyup Right
 xdotool key F9
 wait_for_line "^Saved the run (.*) in $XDG_DATA_HOME/tovalinn/replays/" "$work/stdout" ||
     fail "F9 said nothing on standard output"
@@ -57,7 +54,7 @@ saved=$(sed -n 's/^Saved the run (.*) in //p' "$work/stdout" | head -n 1)
 verifies "$saved" || fail "the run F9 saved does not verify: $("$game" --verify "$saved" 2>&1)"
 kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended after F9"
 close_game
-wait_game 15 || fail "the game did not end with exit code 0 (exit: $GAME_EXIT)"
+wait_game "$PATIENCE" || fail "the game did not end with exit code 0 (exit: $GAME_EXIT)"
 
 # --record over an old recording, killed while it saves: the file is always one whole
 # recording, the old or the new. strace kills the game on the first write into the recording's
@@ -70,10 +67,9 @@ for kill_at in write,writev,pwrite64,pwritev rename,renameat,renameat2; do
         -e trace="$kill_at" -e inject="$kill_at":signal=KILL "$game" --record "$target") \
         >"$work/stdout" 2>"$work/stderr" &
     GAME_PID=$!
-    GAME_START=$(date +%s%N)
     find_game_window >/dev/null || fail "the game opened no window"
     close_game
-    wait_game 15
+    wait_game "$PATIENCE"
     verifies "$target" || fail "killed at its first ${kill_at%%,*} while saving, the recording is broken"
 done
 # The save ends in a rename onto the recording, and the game was killed there.
@@ -82,7 +78,7 @@ done
 run_game --record "$target"
 find_game_window >/dev/null || fail "the game opened no window"
 close_game
-wait_game 15 || fail "the game did not end with exit code 0 (exit: $GAME_EXIT)"
+wait_game "$PATIENCE" || fail "the game did not end with exit code 0 (exit: $GAME_EXIT)"
 grep -q "^Saved the run (.*) in $target\$" "$work/stdout" || fail "--record did not say where"
 verifies "$target" || fail "the recording does not verify"
 cmp -s "$sample" "$target" && fail "--record left the old recording in place"
@@ -95,10 +91,9 @@ ln -s "$project/files" "$work/beside/files"
 (cd "$work/elsewhere" && exec "$work/beside/tovalinn" --record relative.replay) \
     >"$work/stdout" 2>"$work/stderr" &
 GAME_PID=$!
-GAME_START=$(date +%s%N)
 find_game_window >/dev/null || fail "the game opened no window"
 close_game
-wait_game 15 || fail "the game did not end with exit code 0 (exit: $GAME_EXIT)"
+wait_game "$PATIENCE" || fail "the game did not end with exit code 0 (exit: $GAME_EXIT)"
 verifies "$work/elsewhere/relative.replay" ||
     fail "--record with a relative name did not save where the game was started"
 
@@ -109,7 +104,7 @@ window=$(find_game_window) || fail "--replay opened no window"
 capture_until_different "$window" "$work/later.png" "$work/first.png" ||
     fail "the replay does not move"
 close_game
-wait_game 15 || fail "--replay did not end with exit code 0 (exit: $GAME_EXIT)"
+wait_game "$PATIENCE" || fail "--replay did not end with exit code 0 (exit: $GAME_EXIT)"
 
 # What is no run: one line, status 2, no window.
 printf 'Tovalinn replay\n' >"$work/cut.replay"

@@ -28,7 +28,6 @@ record() {
     shift
     "$@" --windowed --record "$out/$name.replay" >"$work/stdout" 2>"$work/stderr" &
     GAME_PID=$!
-    GAME_START=$(date +%s%N)
     WINDOW=$(find_game_window) || { echo "$name: no window" >&2; exit 1; }
     focus_game "$WINDOW" || { echo "$name: no focus" >&2; exit 1; }
 }
