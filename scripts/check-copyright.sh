@@ -5,12 +5,13 @@
 # With a source package's tarball (tovalinn_<version>.tar.xz), its files are checked against
 # its own debian/copyright. Without, the tree's files are: the ones git knows (tracked, or new
 # and not ignored) but git's own files, which a source package leaves out; outside a git
-# checkout, every file of the tree but .git. Exits 1 and lists what is wrong.
+# checkout, every file of the tree but those of git. Exits 1 and lists what is wrong.
 set -euo pipefail
 tarball=${1:+$(realpath "$1")}
 cd "$(dirname "$0")/.."
 
 copyright=debian/copyright
+git_own_files='(^|/)\.git(ignore|attributes|modules)$'
 if [ -n "$tarball" ]; then
     unpacked=$(mktemp -d)
     trap 'rm -rf "$unpacked"' EXIT
@@ -19,9 +20,10 @@ if [ -n "$tarball" ]; then
     mapfile -t files < <(find . -type f -print | sed 's|^\./||' | sort)
 elif command -v git >/dev/null && git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
     mapfile -t files < <(git ls-files --cached --others --exclude-standard | sort -u |
-        grep -v -E '(^|/)\.git(ignore|attributes|modules)$')
+        grep -v -E "$git_own_files")
 else
-    mapfile -t files < <(find . -path ./.git -prune -o -type f -print | sed 's|^\./||' | sort)
+    mapfile -t files < <(find . -path ./.git -prune -o -type f -print | sed 's|^\./||' |
+        grep -v -E "$git_own_files" | sort)
 fi
 # A tracked file deleted in the working tree is not part of the source any more.
 present=()
