@@ -60,7 +60,7 @@ grep -v 'running with root privileges' "$work/lintian.log" | grep -E '^[A-Z]: ' 
 #  - redundant-priority-optional-field: without the field the lintian of Debian 12 and 13 warns;
 #  - redundant-rules-requires-root-no-field: without it Debian 12 builds the package as root;
 #  - appstream-metadata-validation-failed: AppStream 1.0 asks for the game's web page, and the
-#    game has none yet (url-homepage-missing, the only remark; every other one fails below).
+#    game has none yet (url-homepage-missing; any other remark fails debian/tests/desktop-integration).
 let_through=': (unused-override|redundant-priority-optional-field|redundant-rules-requires-root-no-field|appstream-metadata-validation-failed) '
 if grep -E '^[EWIPX]: ' "$work/lintian.log" | grep -v -E "$let_through"; then
     fail "lintian has tags that are neither fixed nor overridden"
