@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
-# Checks that the Debian packages build reproducibly: reprotest builds the source package twice
-# with everything it can vary here changed between the two builds, and a third time with the
-# build user changed, and demands bit-identical .debs. Run as root, from the project root, on a
-# throwaway Debian system (it installs packages and adds a user), e.g.
+# Checks that the Debian packages build reproducibly: reprotest builds the source package three
+# times, a first build and two others that vary everything this machine can vary, and demands
+# bit-identical .debs. Run as root, from the project root, on a throwaway Debian system (it
+# installs packages and adds a user), e.g.
 #   scripts/test-in-fresh-debian.sh bookworm scripts/check-reproducible.sh
-# Varied: the environment, the build path, the kernel version reported, ASLR, the number of
-# CPUs, the time (faketime), the order of directory entries (disorderfs), the host and domain
-# names, HOME, the locale, PATH, the time zone and the umask; in the third build the user and
-# group. Fixed: the order of directory entries in the third build, since disorderfs running as
-# another user cannot open /dev/fuse in a root made by debootstrap. Exits 1 when the packages
-# differ (diffoscope shows how), 2 when the check itself could not run.
+# Both other builds vary the environment, the build path, the kernel version reported, ASLR,
+# the number of CPUs, the host and domain names, HOME, the locale, PATH, the time zone and the
+# umask. The second also builds as another user and group; the third instead runs 400 days
+# ahead (faketime) and shuffles the order of directory entries (disorderfs). The two go in
+# different builds because in a root made by debootstrap another user can neither open
+# /dev/fuse nor make the semaphore faketime needs. Exits 1 when the packages differ
+# (diffoscope shows how), 2 when the check itself could not run.
 set -euo pipefail
 started=$(date +%s)
 work=/var/tmp/tovalinn-reproducible
@@ -39,9 +40,8 @@ status=0
 # The host and domain names are varied through sudo, since a root entered by chroot may not
 # make the user namespace that reprotest uses otherwise.
 reprotest --verbosity 1 --min-cpus 1 --store-dir "$work/store" \
-    --vary=domain_host.use_sudo=1 \
-    --vary=-user_group \
-    --extra-build=+user_group,user_group.available+=builduser:builduser,-fileordering \
+    --vary=domain_host.use_sudo=1,user_group.available+=builduser:builduser,-time,-fileordering \
+    --extra-build=-user_group,+time,time.faketimes+=+400days,+fileordering \
     "$dsc" -- null >"$work/reprotest.log" 2>&1 || status=$?
 grep -E '^INFO:reprotest(.build)?:' "$work/reprotest.log" | grep -v -E 'copying|executing|starting build' || true
 case $status in
