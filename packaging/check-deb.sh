@@ -40,7 +40,11 @@ apt-get build-dep -y -qq ./ >/dev/null
 step "building the source and binary packages"
 version=$(dpkg-parsechangelog -S Version)
 arch=$(dpkg --print-architecture)
-package=$(packaging/build-deb.sh "$work/deb" | tail -n 1) || fail "the packages did not build"
+packaging/build-deb.sh "$work/deb" >"$work/build-deb.out" 2>&1 || {
+    tail -n 40 "$work/build-deb.out"
+    fail "the packages did not build"
+}
+package=$(tail -n 1 "$work/build-deb.out")
 ls "$work/deb"
 scripts/check-copyright.sh "$work/deb/tovalinn_$version.tar.xz" ||
     fail "debian/copyright misses files of the source package"
