@@ -52,7 +52,8 @@ case $status in
         exit 1
         ;;
     *)
-        tail -n 60 "$work/reprotest.log"
+        # What the failed build said comes before reprotest's own traceback.
+        sed -n '/^Traceback/q;p' "$work/reprotest.log" | grep -v '^\[' | tail -n 40
         echo "check-reproducible: reprotest could not run (exit $status)"
         exit 2
         ;;
