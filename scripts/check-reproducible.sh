@@ -30,6 +30,8 @@ apt-get build-dep -y -qq ./ >/dev/null
 # real one; diffoscope shows a difference.
 apt_install reprotest faketime disorderfs sudo locales-all diffoscope-minimal
 id builduser >/dev/null 2>&1 || useradd --create-home builduser
+# sudo must find this machine's own name, which a root made by debootstrap does not list.
+grep -q -w "$(hostname)" /etc/hosts || echo "127.0.1.1 $(hostname)" >>/etc/hosts
 
 step "making the source package"
 packaging/build-deb.sh "$work/deb" >/dev/null
