@@ -30,7 +30,9 @@ apt-get build-dep -y -qq ./ >/dev/null
 # real one; diffoscope shows a difference.
 apt_install reprotest faketime disorderfs sudo locales-all diffoscope-minimal
 id builduser >/dev/null 2>&1 || useradd --create-home builduser
-# sudo must find this machine's own name, which a root made by debootstrap does not list.
+# sudo must find localhost and this machine's own name, and a root made by debootstrap has no
+# /etc/hosts at all.
+grep -q -w localhost /etc/hosts 2>/dev/null || echo "127.0.0.1 localhost" >>/etc/hosts
 grep -q -w "$(hostname)" /etc/hosts || echo "127.0.1.1 $(hostname)" >>/etc/hosts
 
 step "making the source package"
