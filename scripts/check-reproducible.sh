@@ -30,10 +30,11 @@ apt-get build-dep -y -qq ./ >/dev/null
 # real one; diffoscope shows a difference.
 apt_install reprotest faketime disorderfs sudo locales-all diffoscope-minimal
 id builduser >/dev/null 2>&1 || useradd --create-home builduser
-# sudo must find localhost and this machine's own name, and a root made by debootstrap has no
-# /etc/hosts at all.
-grep -q -w localhost /etc/hosts 2>/dev/null || echo "127.0.0.1 localhost" >>/etc/hosts
-grep -q -w "$(hostname)" /etc/hosts || echo "127.0.1.1 $(hostname)" >>/etc/hosts
+# reprotest runs sudo with --host=localhost, which sudo accepts only when it finds localhost
+# to be this machine; a root made by debootstrap has no /etc/hosts to say so. This is the one
+# a Debian installation gets.
+[ -s /etc/hosts ] || printf '%s\n' '127.0.0.1	localhost' '::1		localhost ip6-localhost ip6-loopback' \
+    'ff02::1		ip6-allnodes' 'ff02::2		ip6-allrouters' >/etc/hosts
 
 step "making the source package"
 packaging/build-deb.sh "$work/deb" >/dev/null
