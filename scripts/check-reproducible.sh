@@ -30,6 +30,9 @@ apt-get build-dep -y -qq ./ >/dev/null
 # real one; diffoscope shows a difference.
 apt_install reprotest faketime disorderfs sudo locales-all diffoscope-minimal
 id builduser >/dev/null 2>&1 || useradd --create-home builduser
+# The build user must be able to reach the files of the system: a root made in a folder of
+# mode 0700 (as mktemp makes them) would keep it out of everything.
+[ "$(stat -c %a /)" = 755 ] || chmod 755 /
 # reprotest runs sudo with --host=localhost, which sudo accepts only when it finds localhost
 # to be this machine; a root made by debootstrap has no /etc/hosts to say so. This is the one
 # a Debian installation gets.
