@@ -15,7 +15,7 @@ if(EXISTS ${PROJECT_SOURCE_DIR}/files/digi-LICENSE.txt)
 endif()
 # The game copes with a missing file (it runs without that picture or sound), so the install
 # does too; the install test insists on all of them.
-install(FILES ${TOVALINN_ASSET_FILES} DESTINATION ${CMAKE_INSTALL_DATADIR}/tovalinn/files
+install(FILES ${TOVALINN_ASSET_FILES} DESTINATION ${TOVALINN_INSTALL_DATADIR}/files
         OPTIONAL)
 
 add_subdirectory(${PROJECT_SOURCE_DIR}/packaging ${PROJECT_BINARY_DIR}/packaging)

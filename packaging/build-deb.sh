@@ -1,23 +1,33 @@
 #!/usr/bin/env bash
-# Builds Tovalinn's Debian package from the sources: a Release build with Debian's hardening
-# flags, made into tovalinn_<version>_<arch>.deb by cpack. Needs what
-# `scripts/install-deps.sh --play` installs, and dpkg-dev.
-#   packaging/build-deb.sh [BUILD_DIR]     BUILD_DIR defaults to build-deb
-# Prints the path of the package last.
+# Builds Tovalinn's Debian source package and binary packages from the sources, the way Debian
+# builds them: a clean copy of the tree is made into tovalinn-<version>/, then
+# `dpkg-buildpackage -S` writes the source package and `dpkg-buildpackage -b` the binary ones
+# from it. Needs dpkg-dev and the build-dependencies: as root,
+#   apt-get install build-essential dpkg-dev && apt-get build-dep ./
+#   packaging/build-deb.sh [OUT_DIR]     OUT_DIR defaults to build-deb
+# OUT_DIR receives the .dsc, the .tar.xz, the .debs, the .changes and the build logs
+# (build.log is the binary build's, for blhc). Prints the path of the game's .deb last.
 set -euo pipefail
-build=$(realpath -m "${1:-build-deb}")
+out=$(realpath -m "${1:-build-deb}")
 cd "$(dirname "$0")/.."
 
-# The flags dpkg-buildpackage would give a Debian package, every hardening feature included.
-# CMake reads no CPPFLAGS, so they join the compiler flags.
-export DEB_BUILD_MAINT_OPTIONS=hardening=+all
-cxxflags="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)"
-ldflags=$(dpkg-buildflags --get LDFLAGS)
+version=$(dpkg-parsechangelog -S Version)
+rm -rf "$out"
+mkdir -p "$out"
+source_tree=$out/tovalinn-$version
 
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
-    -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" \
-    -DTOVALINN_TESTS=OFF -DTOVALINN_BENCHMARKS=OFF -DTOVALINN_ASSET_TOOLS=OFF >/dev/null
-cmake --build "$build" --parallel "$(nproc)"
-rm -f "$build"/tovalinn_*.deb
-(cd "$build" && cpack >/dev/null 2>&1) || (cd "$build" && cpack)
-ls "$build"/tovalinn_*.deb
+# The source is what git knows of the tree (tracked files and new ones it does not ignore);
+# outside a git checkout, the whole tree but git's own files and build folders.
+mkdir -p "$source_tree"
+if command -v git >/dev/null && git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    git ls-files -z --cached --others --exclude-standard |
+        while IFS= read -r -d '' file; do [ -e "$file" ] && printf '%s\0' "$file"; done |
+        tar --null -T - -cf - | tar -xf - -C "$source_tree"
+else
+    tar --exclude=./.git --exclude='./build*' --exclude=./out -cf - . | tar -xf - -C "$source_tree"
+fi
+
+cd "$source_tree"
+dpkg-buildpackage -us -uc -S >"$out/source.log" 2>&1 || { cat "$out/source.log"; exit 1; }
+dpkg-buildpackage -us -uc -b >"$out/build.log" 2>&1 || { tail -n 60 "$out/build.log"; exit 1; }
+ls "$out/tovalinn_${version}_$(dpkg --print-architecture).deb"

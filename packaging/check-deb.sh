@@ -1,19 +1,18 @@
 #!/usr/bin/env bash
-# Proves the Debian package on the Debian system it runs on, which should be a fresh throwaway
-# one (it installs and purges packages): builds the package, runs lintian, removes every build
-# tool, installs the package with apt alone, starts the installed game from / under Xvfb and
-# checks its title screen, validates the desktop entry and the AppStream description, then
-# purges the package and checks nothing of it is left. Run as root from the project root, e.g.
+# Proves the Debian packages on the Debian system it runs on, which should be a fresh throwaway
+# one (it installs and purges packages): checks that debian/copyright names every file of the
+# source, installs build-essential and what `apt-get build-dep ./` names and nothing else,
+# builds the source and binary packages, runs lintian (errors, warnings, info and pedantic
+# tags, experimental ones too) and blhc on the build log, removes every build tool, installs the
+# package with apt alone, runs the autopkgtest tests of debian/tests against the installed
+# package, then purges it and checks that nothing of it is left. Run as root from the project
+# root, e.g.
 #   scripts/test-in-fresh-debian.sh trixie packaging/check-deb.sh
-#   packaging/check-deb.sh [--package DEB]
-# --package checks DEB instead of building one; it needs the test tools an earlier full run on
-# the same system left in /var/tmp/tovalinn-check. Exits 1 on the first failed check.
+# Exits 1 on the first failed check.
 set -euo pipefail
 started=$(date +%s)
 project=$PWD
 work=/var/tmp/tovalinn-check
-TOOLS=$work/tools
-app_id=io.github.tovalinn.Tovalinn
 export DEBIAN_FRONTEND=noninteractive
 apt_install() { apt-get install -y -qq --no-install-recommends "$@" >/dev/null; }
 
@@ -25,54 +24,72 @@ fail() {
 }
 
 [ "$(id -u)" -eq 0 ] || { echo "check-deb.sh needs root" >&2; exit 2; }
-package=
-if [ "${1:-}" = "--package" ]; then
-    package=$(realpath "$2")
-    [ -x "$TOOLS/capture_window" ] || { echo "no test tools in $TOOLS: run a full check first" >&2; exit 2; }
-else
-    step "installing the build dependencies"
-    before_build=$(mktemp)
-    apt-mark showmanual | sort >"$before_build"
-    scripts/install-deps.sh --play
-    apt_install dpkg-dev lintian file
+rm -rf "$work"
+mkdir -p "$work"
 
-    step "building the package"
-    rm -rf "$work"
-    mkdir -p "$work/deb" "$TOOLS"
-    built=$(packaging/build-deb.sh "$work/build" | tail -n 1)
-    cp "$built" "$work/deb/"
-    package=$work/deb/$(basename "$built")
+step "checking that debian/copyright names every file of the source"
+scripts/check-copyright.sh || fail "debian/copyright misses files of the source"
 
-    step "lintian"
-    lintian --version
-    lintian_status=0
-    lintian --fail-on error --display-level '>=pedantic' --tag-display-limit 0 \
-        "$package" >"$work/lintian.log" 2>&1 || lintian_status=$?
-    grep -v 'running with root privileges' "$work/lintian.log" || true
-    [ "$lintian_status" -eq 0 ] || fail "lintian reports errors"
+step "installing build-essential and the build-dependencies"
+before_build=$(mktemp)
+apt-mark showmanual | sort >"$before_build"
+apt-get update -qq
+apt_install build-essential dpkg-dev
+apt-get build-dep -y -qq ./ >/dev/null
 
-    # The window tools link SFML and X11 only, which the package pulls in anyway.
-    step "building the test tools"
-    for tool in capture_window compare_pictures close_window; do
-        g++ -std=c++20 -O1 -Isrc "tests/process/$tool.cpp" -o "$TOOLS/$tool" \
-            -lsfml-graphics -lsfml-window -lsfml-system -lX11
-    done
+step "building the source and binary packages"
+version=$(dpkg-parsechangelog -S Version)
+arch=$(dpkg --print-architecture)
+packaging/build-deb.sh "$work/deb" >"$work/build-deb.out" 2>&1 || {
+    tail -n 40 "$work/build-deb.out"
+    fail "the packages did not build"
+}
+package=$(tail -n 1 "$work/build-deb.out")
+ls "$work/deb"
+scripts/check-copyright.sh "$work/deb/tovalinn_$version.tar.xz" ||
+    fail "debian/copyright misses files of the source package"
 
-    step "removing the build tools"
-    # Everything installed since the bare system, and what it pulled, goes again.
-    apt-mark showmanual | sort | comm -13 "$before_build" - | xargs -r apt-mark auto >/dev/null
-    build_tools=$(dpkg-query -W -f='${db:Status-Abbrev} ${Package}\n' | awk '$1 == "ii" &&
-        $2 ~ /-dev$|^(cmake|ninja-build|g\+\+|gcc|cpp|dpkg-dev|lintian|file)(-[0-9]+)?$/ { print $2 }')
-    apt-get purge -y -qq $build_tools >/dev/null
-    apt-get autoremove --purge -y -qq >/dev/null
-    hash -r # forget where this shell last found g++
-    for tool in cmake ninja g++ gcc c++ cc dpkg-shlibdeps lintian; do
-        if command -v "$tool"; then
-            dpkg -S "$(command -v "$tool")" || true
-            fail "$tool is still installed"
-        fi
-    done
+step "lintian"
+apt_install lintian
+lintian --version
+lintian -EviIL +pedantic --tag-display-limit 0 \
+    "$work/deb/tovalinn_${version}_source.changes" "$work/deb/tovalinn_${version}_$arch.changes" \
+    >"$work/lintian.log" 2>&1 || true
+grep -v 'running with root privileges' "$work/lintian.log" | grep -E '^[A-Z]: ' || true
+# Every tag, of whatever level, is a fault unless debian/*lintian-overrides gives it a reason.
+# The one source serves three releases, so an override that this release's lintian has no use
+# for (its tag is newer, or what it excuses does not arise here) is no fault. Three tags of
+# the newer releases cannot be overridden there, since the lintian of Debian 12 calls an
+# override of a tag it does not know an error; they are let through here instead:
+#  - redundant-priority-optional-field: without the field the lintian of Debian 12 and 13 warns;
+#  - redundant-rules-requires-root-no-field: without it Debian 12 builds the package as root;
+#  - appstream-metadata-validation-failed: AppStream 1.0 asks for the game's web page, and the
+#    game has none yet (url-homepage-missing; any other remark fails debian/tests/desktop-integration).
+let_through=': (unused-override|redundant-priority-optional-field|redundant-rules-requires-root-no-field|appstream-metadata-validation-failed) '
+if grep -E '^[EWIPX]: ' "$work/lintian.log" | grep -v -E "$let_through"; then
+    fail "lintian has tags that are neither fixed nor overridden"
 fi
+
+step "blhc: every hardening flag reaches every compile and link"
+apt_install blhc
+blhc "$work/deb/build.log" || fail "blhc finds compiles or links without the hardening flags"
+echo "blhc: no remarks"
+
+step "removing the build tools"
+# Everything installed since the bare system, and what it pulled, goes again.
+apt-mark showmanual | sort | comm -13 "$before_build" - | xargs -r apt-mark auto >/dev/null
+build_tools=$(dpkg-query -W -f='${db:Status-Abbrev} ${Package}\n' | awk '$1 == "ii" &&
+    $2 ~ /-dev$|^(cmake|ninja-build|g\+\+|gcc|cpp|dpkg-dev|build-essential|debhelper|lintian|blhc)(-[0-9]+)?$/ { print $2 }')
+# shellcheck disable=SC2086 # one package a word
+apt-get purge -y -qq $build_tools >/dev/null
+apt-get autoremove --purge -y -qq >/dev/null
+hash -r # forget where this shell last found g++
+for tool in cmake ninja g++ gcc c++ cc dpkg-shlibdeps dh lintian blhc; do
+    if command -v "$tool"; then
+        dpkg -S "$(command -v "$tool")" || true
+        fail "$tool is still installed"
+    fi
+done
 echo "package: $package"
 
 # What exists of the package's paths before it is installed, to compare after the purge.
@@ -87,54 +104,30 @@ existing() {
 existing >"$work/before"
 
 step "installing the package with apt"
-apt-get update -qq
 apt-get install -y -qq "$package" >"$work/apt.log" 2>&1 || { cat "$work/apt.log"; fail "apt could not install the package"; }
-for file in /usr/bin/tovalinn /usr/share/tovalinn/files/titlescreen.png \
-    /usr/share/applications/$app_id.desktop /usr/share/metainfo/$app_id.metainfo.xml \
+for file in /usr/games/tovalinn /usr/share/games/tovalinn/files/titlescreen.png \
+    /usr/share/games/tovalinn/files/digi.ttf \
+    /usr/share/applications/io.github.tovalinn.Tovalinn.desktop \
+    /usr/share/metainfo/io.github.tovalinn.Tovalinn.metainfo.xml \
     /usr/share/doc/tovalinn/copyright /usr/share/doc/tovalinn/changelog.gz; do
     [ -e "$file" ] || fail "$file is not installed"
 done
-# Before any test tool can bring a library along: everything the program links came with it.
-if ldd /usr/bin/tovalinn | grep 'not found'; then
+# Before any test brings a library along: everything the program links came with it.
+if ldd /usr/games/tovalinn | grep 'not found'; then
     fail "the installed program misses libraries its package does not pull in"
 fi
 
-step "starting the installed game from / under Xvfb"
-apt_install xvfb xauth
-# shellcheck source=../tests/process/game_process.sh
-source tests/process/game_process.sh
-export ALSOFT_DRIVERS=null
-run_game() {
-    trap stop_game EXIT
-    start_game tovalinn / "$work/stderr"
-    window=$(find_game_window) || fail "the installed game opened no window"
-    "$TOOLS/capture_window" "$window" "$work/title.png" || fail "the title screen stayed blank"
-    # The title text is on the left; right of it the window shows the title picture itself.
-    "$TOOLS/compare_pictures" --from-x 420 "$work/title.png" "$project/files/titlescreen.png" ||
-        fail "the title screen does not show the title picture"
-    close_game || fail "could not close the game window"
-    wait_game 15 || fail "the game did not end with exit code 0 (exit: $GAME_EXIT)"
-    if grep -E 'cannot find its files|Failed to' "$work/stderr"; then
-        fail "the installed game did not find all of its files"
-    fi
-}
-export -f run_game start_game find_game_window close_game wait_game stop_game fail
-export TOOLS work project started
-scripts/with-display.sh bash -c 'set -euo pipefail; run_game' || exit 1
-echo "the title screen showed, and the game ended with exit code 0"
-
-step "validating the desktop entry and the AppStream description"
-apt_install desktop-file-utils appstream
-desktop-file-validate /usr/share/applications/$app_id.desktop ||
-    fail "desktop-file-validate rejects $app_id.desktop"
-# Tolerated, as in tests/process/install_check.sh: <developer> unknown to AppStream before 1.0,
-# and the missing web page that AppStream 1.0 asks for.
-known_remarks='unknown-tag developer$|url-homepage-missing$'
-appstreamcli validate --no-net /usr/share/metainfo/$app_id.metainfo.xml >"$work/appstream.log" 2>&1 || true
-if grep -E '^[EWI]: ' "$work/appstream.log" | grep -v -E "$known_remarks"; then
-    cat "$work/appstream.log"
-    fail "appstreamcli has remarks on the installed description"
-fi
+step "autopkgtest against the installed package"
+apt_install autopkgtest
+autopkgtest_status=0
+autopkgtest --output-dir "$work/autopkgtest" "$project/" "$package" -- null ||
+    autopkgtest_status=$?
+cat "$work/autopkgtest/summary"
+# 2: at least one test was skipped, which the replays test does while the package ships none.
+case $autopkgtest_status in
+    0 | 2) ;;
+    *) fail "autopkgtest failed (exit $autopkgtest_status)" ;;
+esac
 
 step "purging the package"
 apt-get purge -y -qq tovalinn >/dev/null
@@ -151,7 +144,7 @@ if [ ${#leftovers[@]} -gt 0 ]; then
     printf '  left: %s\n' "${leftovers[@]}"
     fail "the purge left files of the package behind"
 fi
-for path in /usr/bin/tovalinn /usr/games/tovalinn /usr/share/tovalinn /usr/share/doc/tovalinn; do
+for path in /usr/games/tovalinn /usr/share/games/tovalinn /usr/share/doc/tovalinn; do
     [ ! -e "$path" ] || fail "$path is left after the purge"
 done
 

@@ -241,7 +241,7 @@ mkdir -p "$stage/sources"
 cp "$game/tovalinn.exe" "$prefix/bin/OpenAL32.dll" "$stage/"
 cp -r "$project/files" "$stage/files"
 cp -r "$prefix/licences" "$stage/licences"
-cp "$project/packaging/copyright" "$stage/licences/Tovalinn.txt"
+cp "$project/debian/copyright" "$stage/licences/Tovalinn.txt"
 cp "$prefix/SOURCES.txt" "$prefix/sources/$openal_source" "$stage/sources/"
 sed -e "s/@PROJECT_VERSION@/$version/" -e "s/@OPENAL_VERSION@/$openal_version/" \
     -e "s/@OPENAL_SOURCE@/$openal_source/" "$here/README.txt.in" >"$stage/README.txt"
