@@ -1,5 +1,5 @@
 # Installs Tovalinn like a desktop game: the program in bin/, its pictures, sounds, font and
-# readme in share/tovalinn/files/, and the launcher entry, icon and AppStream description
+# readme in share/tovalinn/files/, a few recorded runs in share/tovalinn/replays/, and the launcher entry, icon and AppStream description
 # where desktops look for them.
 include(GNUInstallDirs)
 
@@ -17,5 +17,9 @@ endif()
 # does too; the install test insists on all of them.
 install(FILES ${TOVALINN_ASSET_FILES} DESTINATION ${TOVALINN_INSTALL_DATADIR}/files
         OPTIONAL)
+# A few recorded runs, to watch (tovalinn --replay) and to check the installed game with
+# (tovalinn --verify).
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/tests/replays/ DESTINATION ${TOVALINN_INSTALL_DATADIR}/replays
+        FILES_MATCHING PATTERN "*.replay")
 
 add_subdirectory(${PROJECT_SOURCE_DIR}/packaging ${PROJECT_BINARY_DIR}/packaging)

@@ -123,11 +123,7 @@ autopkgtest_status=0
 autopkgtest --output-dir "$work/autopkgtest" "$project/" "$package" -- null ||
     autopkgtest_status=$?
 cat "$work/autopkgtest/summary"
-# 2: at least one test was skipped, which the replays test does while the package ships none.
-case $autopkgtest_status in
-    0 | 2) ;;
-    *) fail "autopkgtest failed (exit $autopkgtest_status)" ;;
-esac
+[ "$autopkgtest_status" = 0 ] || fail "autopkgtest failed (exit $autopkgtest_status)"
 
 step "purging the package"
 apt-get purge -y -qq tovalinn >/dev/null
