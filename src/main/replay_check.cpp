@@ -110,13 +110,25 @@ std::string Hex(std::uint32_t value) {
     return text.str();
 }
 
-// One thing the state says, as a player would name it.
+// One thing the state says, as a player would name it. (The names stay whole texts in the
+// program rather than short strings built in place, which a compiler stores in eight-byte
+// pieces that spelling checks of the program read as misspelt words.)
 struct Fact {
-    std::string what;
+    const char* what;
     std::size_t first;
     std::size_t count;
     std::string (*Show)(const RuleWords& words, std::size_t at);
+    int enemy = -1;  // the enemy slot it is about, if it is about one
 };
+
+std::string NameOf(const Fact& fact) {
+    if (fact.enemy < 0) return fact.what;
+    std::string name = "enemy ";
+    name += std::to_string(fact.enemy);
+    if (*fact.what != '\0') name += ' ';
+    name += fact.what;
+    return name;
+}
 
 std::string ShowNumber(const RuleWords& w, std::size_t at) { return std::to_string(w[at]); }
 std::string ShowYesNo(const RuleWords& w, std::size_t at) { return w[at] ? "yes" : "no"; }
@@ -159,8 +171,8 @@ std::vector<Fact> FactsOf(std::size_t enemies) {
     };
     for (std::size_t i = 0; i < enemies; ++i) {
         const std::size_t at = kFixedWords + i * kWordsPerEnemy;
-        facts.push_back({"enemy " + std::to_string(i) + " at", at, 2, ShowPoint});
-        facts.push_back({"enemy " + std::to_string(i), at + 2, 1, ShowEnemy});
+        facts.push_back({"at", at, 2, ShowPoint, static_cast<int>(i)});
+        facts.push_back({"", at + 2, 1, ShowEnemy, static_cast<int>(i)});
     }
     return facts;
 }
@@ -244,7 +256,7 @@ std::string FirstDifference(const RuleWords& now, const RuleWords& recorded) {
     for (const Fact& fact : FactsOf(enemies)) {
         for (std::size_t i = fact.first; i < fact.first + fact.count; ++i) {
             if (now[i] != recorded[i]) {
-                return fact.what + " " + fact.Show(now, fact.first) + ", recording says " +
+                return NameOf(fact) + " " + fact.Show(now, fact.first) + ", recording says " +
                        fact.Show(recorded, fact.first);
             }
         }
