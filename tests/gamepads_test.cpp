@@ -105,7 +105,11 @@ TEST(Gamepads, EveryKeyHeldOnOnePadIsHeardWhateverTheOtherPadsHold) {
         {"the stick left", [](PadReading& pad) { pad.stickX = -100; }, &FrameKeys::left},
         {"the stick right", [](PadReading& pad) { pad.stickX = 100; }, &FrameKeys::right},
     };
-    const struct { int holding, idle; } kSlots[] = {{0, 1}, {1, 0}, {3, 7}, {7, 3}};
+    struct Slots {
+        int holding;
+        int idle;
+    };
+    const Slots kSlots[] = {{0, 1}, {1, 0}, {3, 7}, {7, 3}};
     for (const auto& hold : kHolds) {
         for (const auto& slots : kSlots) {
             PadReadings readings;

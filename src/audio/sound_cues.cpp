@@ -60,7 +60,7 @@ SoundCues::SoundCues(bool withChannels) {
     }
     sf::err() << deviceErrors;
     // A file that fails to load is named by the media library and stays a silent sound.
-    Channels& c = *channels;
+    Channels& c = channels.value();
     (void)c.musicBuffer.loadFromFile(kMusicFile);
     (void)c.fanfareBuffer.loadFromFile(kFanfareFile);
     (void)c.ohnoBuffer.loadFromFile(kOhnoFile);
@@ -76,35 +76,44 @@ SoundCues::~SoundCues() {
     if (!hasDevice) audioErrors.Start();
 }
 
+SoundCues::Channels* SoundCues::Heard() {
+    return hasDevice && channels.has_value() ? &channels.value() : nullptr;
+}
+
+const SoundCues::Channels* SoundCues::Heard() const {
+    return hasDevice && channels.has_value() ? &channels.value() : nullptr;
+}
+
 void SoundCues::SetVolumes(bool soundOn) {
-    if (!hasDevice) return;
-    Channels& c = *channels;
-    c.music.setVolume(soundOn ? kSoundOnVolume : kSoundOffVolume);
-    c.fanfare.setVolume(soundOn ? kSoundOnVolume : kSoundOffVolume);
-    c.ohno.setVolume(soundOn ? kSoundOnVolume : kSoundOffVolume);
-    c.coin.setVolume(soundOn ? kSoundOnVolume : kMutedCoinVolume);
+    Channels* c = Heard();
+    if (!c) return;
+    c->music.setVolume(soundOn ? kSoundOnVolume : kSoundOffVolume);
+    c->fanfare.setVolume(soundOn ? kSoundOnVolume : kSoundOffVolume);
+    c->ohno.setVolume(soundOn ? kSoundOnVolume : kSoundOffVolume);
+    c->coin.setVolume(soundOn ? kSoundOnVolume : kMutedCoinVolume);
 }
 
 void SoundCues::StartMusic() {
-    if (hasDevice) Start(channels->music);
+    if (Channels* c = Heard()) Start(c->music);
 }
 
 bool SoundCues::MusicIsPlaying() const {
-    return hasDevice && channels->music.getStatus() == sf::Sound::Status::Playing;
+    const Channels* c = Heard();
+    return c && c->music.getStatus() == sf::Sound::Status::Playing;
 }
 
 void SoundCues::StopMusic() {
-    if (hasDevice) channels->music.stop();
+    if (Channels* c = Heard()) c->music.stop();
 }
 
 void SoundCues::StartFanfare() {
-    if (hasDevice) Start(channels->fanfare);
+    if (Channels* c = Heard()) Start(c->fanfare);
 }
 
 void SoundCues::StartOhno() {
-    if (hasDevice) Start(channels->ohno);
+    if (Channels* c = Heard()) Start(c->ohno);
 }
 
 void SoundCues::StartCoin() {
-    if (hasDevice) Start(channels->coin);
+    if (Channels* c = Heard()) Start(c->coin);
 }

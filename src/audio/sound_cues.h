@@ -55,6 +55,10 @@ struct SoundCues {
     explicit SoundCues(bool withChannels = true);
     ~SoundCues();
 
+    // The channels, when they can be heard.
+    Channels* Heard();
+    const Channels* Heard() const;
+
     void SetVolumes(bool soundOn);
     void StartMusic();
     bool MusicIsPlaying() const;

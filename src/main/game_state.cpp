@@ -53,7 +53,7 @@ GameState::GameState(const StartOptions& options)
     // 1. The sounds are decoded by now; the title picture.
     // A file that fails to load is named by the media library, and the game runs on without
     // it: a blank picture, text or sound.
-    if (looks) {
+    if (titleImage) {
         (void)titleImage->loadFromFile(kTitleImageFile);
         titleSprite.emplace(*titleImage);
     }
@@ -77,7 +77,7 @@ GameState::GameState(const StartOptions& options)
     // 7. The first world.
     world.Generate();
     // 8. The actors. The first world has no enemies.
-    if (looks) {
+    if (sheet) {
         (void)sheet->loadFromFile(kSpriteSheetFile);
         sheet->setSmooth(false);
     }
@@ -89,7 +89,7 @@ GameState::GameState(const StartOptions& options)
     enemyCount = 0;
     // 9. The window.
     if (looks) window.emplace();
-    if (looks && options.openWindow) {
+    if (window && sheet && options.openWindow) {
         if (options.fullscreen) {
             OpenFullscreenWindow(*window);
         } else {

@@ -133,6 +133,8 @@ int main(int argc, char** argv) {
         recording.emplace(options.seed, recordTo);
     }
     auto game = std::make_unique<GameState>(options);
+    // Only a game that runs its rules alone lacks these; this one never does.
+    if (!game->window || !game->sheet) return 1;
 
     sf::RenderWindow& window = *game->window;
     const sf::Texture& sheet = *game->sheet;

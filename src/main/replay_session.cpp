@@ -27,8 +27,10 @@ bool SaveReplay(const std::filesystem::path& path, const Replay& replay, std::os
         err << "tovalinn: could not save the run in " << path.string() << ": " << problem << "\n";
         return false;
     }
+    // At once, even into a file or a pipe: a player or a script waits for this line.
     out << "Saved the run (" << FrameNumber(replay.frames) << " frames) in " << path.string()
-        << std::endl;
+        << "\n";
+    out.flush();
     return true;
 }
 
@@ -90,6 +92,6 @@ int VerifyReplayFile(const std::filesystem::path& path, std::ostream& out, std::
         return 2;
     }
     const Verdict verdict = VerifyReplay(*read.replay);
-    (verdict.status == 0 ? out : err) << path.string() << ": " << verdict.line << std::endl;
+    (verdict.status == 0 ? out : err) << path.string() << ": " << verdict.line << "\n";
     return verdict.status;
 }
