@@ -134,10 +134,11 @@ int main(int argc, char** argv) {
     }
     auto game = std::make_unique<GameState>(options);
     // Only a game that runs its rules alone lacks these; this one never does.
-    if (!game->window || !game->sheet) return 1;
+    GameState& state = *game;
+    if (!state.window || !state.sheet) return 1;
 
-    sf::RenderWindow& window = *game->window;
-    const sf::Texture& sheet = *game->sheet;
+    sf::RenderWindow& window = *state.window;
+    const sf::Texture& sheet = *state.sheet;
     Presenter presenter(
         window, {kWindowWidth, kWindowHeight}, kWindowPosition, settings, options.fullscreen,
         [&window, &sheet](bool fullscreen, sf::Vector2u size, sf::Vector2i position) {
