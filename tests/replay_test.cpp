@@ -177,6 +177,12 @@ TEST(ReplayFile, EveryCutAndEveryChangedByteIsRefused) {
     }
 }
 
+// F9 may come before the first frame has ended: such a run holds only the first world.
+TEST(ReplayVerify, ARunSavedBeforeItsFirstFrameEndedIsTheSameRun) {
+    const Verdict verdict = VerifyReplay(*DecodeReplay(Bytes(RecordedPlay(3).Finished())).replay);
+    EXPECT_EQ(verdict.status, 0) << verdict.line;
+}
+
 TEST(ReplayFile, ANewerFormatIsRefusedByName) {
     Replay replay = RecordedPlay().Finished();
     replay.format = kReplayFormat + 1;

@@ -346,7 +346,10 @@ Verdict VerifyReplay(const Replay& replay) {
         verdict.line = "damaged (its frames end early)";
     }
     if (verdict.status == 0) {
-        const std::string difference = FirstDifference(RuleStateOf(*game), replay.last);
+        // A run saved before its first frame ended (F9 at once) holds no state after a frame.
+        const bool noFrame = replay.frames == 0 && replay.last.empty();
+        const std::string difference =
+            noFrame ? "" : FirstDifference(RuleStateOf(*game), replay.last);
         if (!difference.empty()) {
             differs(difference);
         } else if (playback.DrawsLeft()) {
