@@ -47,6 +47,15 @@ for tool in capture_window compare_pictures close_window; do
         -lsfml-graphics -lsfml-window -lsfml-system -lX11
 done
 
+# Every new Wine prefix maps drive Z: to the root of the file system, so a Linux path is spelled
+# for Windows without asking winepath: that is a Wine program of its own, and while the
+# wineserver of the run before it is still shutting down it can print nothing at all.
+windows_path() {
+    local path
+    path=$(realpath -m "$1")
+    printf 'Z:%s' "${path//\//\\}"
+}
+
 step "unpacking $(basename "$zip") into an empty folder"
 mkdir -p "$work/player" "$work/elsewhere"
 unzip -q "$zip" -d "$work/player"
@@ -173,14 +182,15 @@ wine_checks() {
     step "checking recorded runs under Windows"
     local run said
     for run in "$project"/tests/replays/*.replay "$work/elsewhere/windows.replay"; do
-        said=$(cd "$work/elsewhere" && wine "$GAME_DIR/tovalinn.exe" --verify "$(winepath -w "$run")") ||
+        said=$(cd "$work/elsewhere" &&
+            wine "$GAME_DIR/tovalinn.exe" --verify "$(windows_path "$run")") ||
             fail "$(basename "$run") does not verify under Windows: $said"
         echo "$said"
     done
 
     step "playing into OpenAL Soft's wave writer"
     # OpenAL Soft reads alsoft.ini beside the program; this one sends all sound into a WAV file.
-    printf '[general]\r\ndrivers = wave\r\n[wave]\r\nfile = %s\r\n' "$(winepath -w "$wav")" \
+    printf '[general]\r\ndrivers = wave\r\n[wave]\r\nfile = %s\r\n' "$(windows_path "$wav")" \
         >"$GAME_DIR/alsoft.ini"
     listen
     rm "$GAME_DIR/alsoft.ini"
