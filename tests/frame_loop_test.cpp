@@ -24,6 +24,23 @@ TEST(FrameLoop, EscapeNeverEndsTheRun) {
     EXPECT_EQ(play.RunUntilClosed(), 1);
 }
 
+// The played game's clocks follow a steady clock, read once as each frame begins. Only a few
+// microseconds of real time pass here: the wait is for the clock to move at all.
+TEST(FrameLoop, EachFrameOfThePlayedGameReadsTheSteadyClockAsItBegins) {
+    PlayHarness play;
+    TimeSource& time = play.game->time;
+    time.scripted = false;
+    time.Start();
+    sf::Time before = time.Now();
+    for (int frame = 0; frame < 2; ++frame) {
+        while (time.steady.getElapsedTime() <= before) {
+        }
+        RunFrame(*play.game, play.io);
+        EXPECT_GT(time.Now(), before) << "frame " << frame;
+        before = time.Now();
+    }
+}
+
 TEST(FrameLoop, TheFirstWorldStartsOnTheTitleWithCoinsAHeartAndNoEnemies) {
     PlayHarness play;
     const GameState& game = *play.game;
