@@ -208,7 +208,7 @@ listen() {
 wav=$work/sound.wav
 export wav
 export -f start_wine_game capture_until_different hold_until_different play_without_sound \
-    listen wine_checks
+    listen wine_checks windows_path
 "$project/scripts/with-display.sh" bash -c 'set -euo pipefail; trap stop_game EXIT; wine_checks' ||
     exit 1
 
