@@ -13,8 +13,7 @@ project_files=$3
 name=$4
 # shellcheck source=game_process.sh
 source "$(dirname "$0")/game_process.sh"
-own_homes || exit 1
-own_display "$@"
+own_sandbox "$@"
 
 # Damage that leaves a file still valid of its kind, which neither the game nor the media
 # library can tell from a real file, so standard error may stay silent about it:
@@ -32,8 +31,6 @@ may_stay_silent() {
 
 max_mentions=4  # the media library's own line plus the game's, give or take a retry
 max_lines=20
-work=$(mktemp -d)
-trap 'stop_game; rm -rf "$work"' EXIT
 
 failures=0
 fail() {

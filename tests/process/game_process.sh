@@ -34,6 +34,16 @@ own_display() {
         "$GAME_PROCESS_SCRIPT" "$@"
 }
 
+# own_sandbox ARGUMENTS...: how every script that runs the game begins: homes and a display of
+# its own (above), then a work folder, `work`, that goes when the script ends, together with
+# any game the script left running.
+own_sandbox() {
+    own_homes || exit 1
+    own_display "$@"
+    work=$(mktemp -d)
+    trap 'stop_game; rm -rf "$work"' EXIT
+}
+
 # start_game GAME WORKDIR STDERR_FILE: starts GAME in WORKDIR; its pid lands in GAME_PID.
 start_game() {
     local game=$1 workdir=$2 stderr_file=$3

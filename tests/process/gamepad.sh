@@ -12,11 +12,7 @@ TOOLS=$2
 fakepad=$3
 # shellcheck source=game_process.sh
 source "$(dirname "$0")/game_process.sh"
-own_homes || exit 1
-own_display "$@"
-
-work=$(mktemp -d)
-trap 'stop_game; rm -rf "$work"' EXIT
+own_sandbox "$@"
 project=$(cd "$(dirname "$0")/../.." && pwd)
 control=$work/pad.ctl
 : >"$control"

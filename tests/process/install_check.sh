@@ -10,12 +10,9 @@ build=$1
 TOOLS=$2
 # shellcheck source=game_process.sh
 source "$(dirname "$0")/game_process.sh"
-own_homes || exit 1
-own_display "$@"
+own_sandbox "$@"
 
 app_id=io.github.tovalinn.Tovalinn
-work=$(mktemp -d)
-trap 'stop_game; rm -rf "$work"' EXIT
 prefix=$work/prefix
 failures=0
 fail() {

@@ -9,11 +9,7 @@ game=$1
 TOOLS=$2
 # shellcheck source=game_process.sh
 source "$(dirname "$0")/game_process.sh"
-own_homes || exit 1
-own_display "$@"
-
-work=$(mktemp -d)
-trap 'stop_game; rm -rf "$work"' EXIT
+own_sandbox "$@"
 project=$(cd "$(dirname "$0")/../.." && pwd)
 
 # first_world PICTURE: starts the game, holds 1 until the title gives way to the first world,

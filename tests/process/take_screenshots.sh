@@ -15,8 +15,7 @@ export ALSOFT_DRIVERS=${ALSOFT_DRIVERS:-null}
 
 out=${1:-docs}
 TOOLS=${3:-$PWD/build/tests/process}
-own_homes || exit 1
-own_display "$@"
+own_sandbox "$@"
 if [ $# -ge 3 ]; then
     game=$2
 else
@@ -26,8 +25,6 @@ else
 fi
 
 mkdir -p "$out"
-work=$(mktemp -d)
-trap 'stop_game; rm -rf "$work"' EXIT
 failed=0
 fail() {
     echo "FAIL: $*"
