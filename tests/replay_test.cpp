@@ -13,6 +13,7 @@
 
 #include "desktop/command_line.h"
 #include "main/replay_session.h"
+#include "platform/byte_stream.h"
 #include "platform/c_rand.h"
 #include "support/play_harness.h"
 #include "world/random_draw.h"
@@ -174,6 +175,40 @@ TEST(ReplayFile, EveryCutAndEveryChangedByteIsRefused) {
         std::string changed = bytes;
         changed[at] = static_cast<char>(changed[at] ^ 0x24);
         EXPECT_FALSE(DecodeReplay(changed).error.empty()) << "byte " << at;
+    }
+}
+
+// A recording that runs out of random numbers while the game still wants some (here before the
+// first world is even carved) is named as such: the coins' search for an open tile must end.
+TEST(ReplayVerify, ARunOutOfRandomNumbersIsNamedNotWaitedOn) {
+    RecordedPlay run;
+    run.play.Frames(3);
+    Replay replay = run.Finished();
+    replay.drawBytes.clear();
+    const Verdict verdict = VerifyReplay(*DecodeReplay(Bytes(replay)).replay);
+    EXPECT_EQ(verdict.status, 1);
+    EXPECT_EQ(verdict.line,
+              "differs at frame 1 (0:00.0): the game drew more random numbers than the recording "
+              "holds");
+}
+
+// Behind a right check sum a file may still say anything: frames each begun ages late, early
+// or both in turn are damage, and never wind the game's clocks past their ends.
+TEST(ReplayVerify, FramesAtMomentsNoRunReachesAreDamage) {
+    constexpr std::int64_t kFarthest = (std::int64_t{1} << 62) - 1;  // as far as a frame can say
+    const std::vector<std::vector<std::int64_t>> latenesses = {
+        {kFarthest, kFarthest}, {-kFarthest, -kFarthest}, {kFarthest, -kFarthest}};
+    for (const std::vector<std::int64_t>& late : latenesses) {
+        Replay replay = RecordedPlay().Finished();
+        ByteWriter frames;
+        for (std::size_t frame = 0; frame < late.size(); ++frame) {
+            frames.Varint(ZigZag(late[frame]) << 1 | (frame == 0 ? 1 : 0));
+            if (frame == 0) frames.Varint(0);  // no key held
+        }
+        replay.frames = late.size();
+        replay.frameBytes = frames.bytes;
+        const Verdict verdict = VerifyReplay(*DecodeReplay(Bytes(replay)).replay);
+        EXPECT_EQ(verdict.status, 2) << late[0] << ", " << late[1] << ": " << verdict.line;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fstream>
@@ -20,6 +21,9 @@ namespace {
 
 constexpr std::string_view kMagic = "Tovalinn replay\n";
 constexpr std::int64_t kUsualFrameMicros = 33333;  // a frame at 30 frames a second
+// No run lasts this long (35 years); a frame said to begin further from the start is damage.
+// Kept this far from the limits of a 64-bit count, the game's clocks never overflow.
+constexpr std::int64_t kLatestMoment = std::int64_t{1} << 50;
 constexpr std::size_t kLongestText = 200;
 constexpr std::size_t kLongestSection = std::size_t{1} << 30;
 constexpr std::uint64_t kMostWords = 1000;
@@ -261,14 +265,18 @@ Playback::Playback(const Replay& replay)
       frameIn(replay.frameBytes),
       drawIn(replay.drawBytes),
       checkpointIn(replay.checkpointBytes),
-      replica(replay.family, replay.seed) {}
+      replica(replay.family, replay.seed),
+      standIn(RandFamily::Glibc, replay.seed) {}
 
 bool Playback::NextFrame() {
     if (frame >= replay.frames) return false;
     const std::uint64_t header = frameIn.Varint();
-    micros += kUsualFrameMicros + UnZigZag(header >> 1);
+    const std::int64_t late = UnZigZag(header >> 1);
+    const bool reachable = late >= -kLatestMoment && late <= kLatestMoment &&
+                           std::abs(micros + kUsualFrameMicros + late) <= kLatestMoment;
+    if (reachable) micros += kUsualFrameMicros + late;
     if (header & 1) keys = KeysOf(frameIn.Varint());
-    if (frameIn.failed) {
+    if (frameIn.failed || !reachable) {
         damaged = true;
         return false;
     }
@@ -284,10 +292,7 @@ bool Playback::NextFrame() {
 
 int Playback::NextDraw() {
     while (predictedLeft == 0 && literalLeft == 0) {
-        if (drawIn.AtEnd()) {
-            drawsRanOut = true;
-            return 0;
-        }
+        if (drawIn.AtEnd()) return PastTheLastDraw();
         const std::uint64_t op = drawIn.Varint();
         const std::uint64_t count = op / kDrawOps;
         switch (op % kDrawOps) {
@@ -302,13 +307,9 @@ int Playback::NextDraw() {
                 literalLeft = count;
                 break;
             default:
-                drawsRanOut = true;
-                return 0;
+                return PastTheLastDraw();
         }
-        if (drawIn.failed) {
-            drawsRanOut = true;
-            return 0;
-        }
+        if (drawIn.failed) return PastTheLastDraw();
     }
     if (predictedLeft > 0) {
         --predictedLeft;
@@ -316,8 +317,13 @@ int Playback::NextDraw() {
     }
     --literalLeft;
     const std::uint64_t value = drawIn.Varint();
-    if (drawIn.failed) drawsRanOut = true;
+    if (drawIn.failed) return PastTheLastDraw();
     return static_cast<int>(value & 0x7fffffff);
+}
+
+int Playback::PastTheLastDraw() {
+    drawsRanOut = true;
+    return standIn.Next();
 }
 
 bool Playback::DrawsLeft() const { return predictedLeft > 0 || literalLeft > 0 || !drawIn.AtEnd(); }

@@ -97,6 +97,9 @@ struct Playback {
     ByteReader drawIn;
     ByteReader checkpointIn;
     RandReplica replica;
+    // Once the recording's numbers are all used, a game that wants more gets these instead, so
+    // its retries (a coin looking for an open tile) still end and the difference can be named.
+    RandReplica standIn;
     std::uint64_t predictedLeft = 0;
     std::uint64_t literalLeft = 0;
     bool drawsRanOut = false;
@@ -105,7 +108,8 @@ struct Playback {
     FrameKeys keys;
     RuleWords checkpoint;  // the recorded state after the current frame, when it holds one
     bool hasCheckpoint = false;
-    bool damaged = false;  // the streams end before their frames do
+    // The streams end before their frames do, or a frame begins at a moment no run reaches.
+    bool damaged = false;
 
     explicit Playback(const Replay& replay);
     // Moves to the next frame; false when the recording has no more.
@@ -113,6 +117,8 @@ struct Playback {
     // The next random number, as rand() gave it (or as it was reduced, which reduces the same).
     int NextDraw();
     bool DrawsLeft() const;
+    // What the game gets once the recording has no more numbers.
+    int PastTheLastDraw();
     sf::Time Now() const { return sf::microseconds(micros); }
 };
 

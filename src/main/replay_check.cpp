@@ -343,7 +343,7 @@ Verdict VerifyReplay(const Replay& replay) {
     }
     if (verdict.status == 0 && playback.damaged) {
         verdict.status = 2;
-        verdict.line = "damaged (its frames end early)";
+        verdict.line = "damaged (its frames end early or begin at moments no run reaches)";
     }
     if (verdict.status == 0) {
         // A run saved before its first frame ended (F9 at once) holds no state after a frame.
