@@ -11,7 +11,8 @@
 #include "ui/readme.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const std::string path = "/tmp/tovalinn-readme-fuzz-" + std::to_string(getpid());
+    // In the folder the fuzzer runs in (the build tree), and gone once read.
+    static const std::string path = "readme-fuzz-input-" + std::to_string(getpid());
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) return 0;
     if (size > 0) std::fwrite(data, 1, size, file);
@@ -20,6 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static sf::Font font;
     static Readme readme(font);
     readme.Load(path.c_str());
+    std::remove(path.c_str());
     if (readme.buffer.back() != '\0') std::abort();
     const std::size_t shown = std::strlen(readme.buffer.data());
     if (shown > kReadmeMaxChars || std::memchr(readme.buffer.data(), ':', shown)) std::abort();
