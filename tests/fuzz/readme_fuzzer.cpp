@@ -1,7 +1,5 @@
 // Feeds the readme loader whatever bytes libFuzzer can think of: it must stay inside its buffer
 // and always end the text, whatever the file holds.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -11,8 +9,9 @@
 #include "ui/readme.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    // In the folder the fuzzer runs in (the build tree), and gone once read.
-    static const std::string path = "readme-fuzz-input-" + std::to_string(getpid());
+    // In the folder the fuzzer runs in (the build tree), and gone once read. Always the same
+    // name: the fuzzer learns from what the reader compares, the path among it.
+    static const std::string path = "readme-fuzz-input";
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) return 0;
     if (size > 0) std::fwrite(data, 1, size, file);
