@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -280,6 +282,60 @@ TEST(ReplayWatch, PlaysTheRunAtItsChosenPaceAndEndsAsItEnded) {
     const double shown = static_cast<double>(play.presented) / static_cast<double>(replay.frames);
     EXPECT_GT(shown, 0.5);
     EXPECT_LT(shown, 0.55);
+}
+
+// Paused, and once the run is over, the picture of the frame played last stays on the screen:
+// drawn again and shown at the game's pace, so that F10 and F11 still act on it, and the same
+// to the pixel, the title included when that frame was the one that left it.
+TEST(ReplayWatch, PausedOrEndedTheLastPictureStaysShownAsItWas) {
+    RecordedPlay run;
+    run.play.Frames(10);
+    run.play.Hold(Keys({&FrameKeys::start}), 1);  // frame 11 leaves the title, showing it once
+    run.play.Hold(Keys({&FrameKeys::right}), 10);
+    const Replay replay = run.Finished();
+    constexpr std::uint64_t kPausedAt = 11;
+    constexpr int kStillRounds = 3;
+
+    Playback playback(replay);
+    const DrawsFrom recorded([&playback] { return playback.NextDraw(); });
+    PlayHarness play(replay.seed);
+    const auto shownPixels = [&play] {
+        const sf::Image shown = play.Shown();
+        const std::uint8_t* pixels = shown.getPixelsPtr();
+        return std::vector<std::uint8_t>(pixels,
+                                         pixels + 4 * shown.getSize().x * shown.getSize().y);
+    };
+    std::map<std::uint64_t, std::vector<std::uint8_t>> played;  // each frame's picture, shown
+    std::map<std::uint64_t, int> stills;  // pictures shown again, by the frame shown
+    play.io.present = [&, show = play.io.present] {
+        show();
+        const auto [picture, first] = played.try_emplace(playback.frame, shownPixels());
+        if (first) return;
+        ++stills[playback.frame];
+        EXPECT_TRUE(shownPixels() == picture->second) << "frame " << playback.frame << " changed";
+    };
+    // Space as frame 11 runs, and again after a few rounds of waiting; a close request a few
+    // rounds after the end. Each round looks for events until it finds none.
+    int quietAtPause = 0, quietAtEnd = 0;
+    const auto ask = play.io.nextEvent;
+    play.io.nextEvent = [&]() -> std::optional<sf::Event> {
+        if (std::optional<sf::Event> event = ask()) return event;
+        if (playback.frame == kPausedAt) {
+            ++quietAtPause;
+            if (quietAtPause == 1 || quietAtPause == kStillRounds + 2) {
+                return KeyPressEvent(sf::Keyboard::Key::Space);
+            }
+        }
+        if (playback.frame == replay.frames && ++quietAtEnd == kStillRounds + 1) {
+            return CloseRequest();
+        }
+        return std::nullopt;
+    };
+    WatchReplay(*play.game, play.io, playback);
+
+    EXPECT_EQ(playback.frame, replay.frames);
+    EXPECT_GE(stills[kPausedAt], kStillRounds - 1) << "nothing shown while paused";
+    EXPECT_GE(stills[replay.frames], kStillRounds - 1) << "nothing shown once ended";
 }
 
 // ---- Random numbers from any C library

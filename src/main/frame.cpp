@@ -75,17 +75,18 @@ void PlayJingles(GameState& game) {
     }
 }
 
+// The title picture, under the readme or the title's own text.
+void DrawTitleOrReadme(const GameState& game, sf::RenderTarget& target) {
+    if (game.titleSprite) target.draw(*game.titleSprite);
+    DrawLoadedText(target, game.screen == ScreenState::Readme ? game.readme.text : game.titleText);
+}
+
 void DrawOverlay(GameState& game, const FrameKeys& keys, sf::RenderTarget& target) {
     if (game.screen == ScreenState::Playing) return;
     // The keys come first, so the frame in which 1 is pressed still shows the title once.
     ChooseScreen(game, keys);
-    if (game.titleSprite) target.draw(*game.titleSprite);
-    if (game.screen == ScreenState::Readme) {
-        game.readme.Scroll();
-        DrawLoadedText(target, game.readme.text);
-    } else {
-        DrawLoadedText(target, game.titleText);
-    }
+    if (game.screen == ScreenState::Readme) game.readme.Scroll();
+    DrawTitleOrReadme(game, target);
 }
 
 }  // namespace
@@ -111,6 +112,14 @@ void RunFrame(GameState& game, FrameIo& io) {
     DrawOverlay(game, keys, target);                   // 14. title or readme
     io.present();                                      // 15. show it, held to 30 fps
     if (io.ran) io.ran(game, keys);
+}
+
+void DrawStill(GameState& game, bool overlaid, sf::RenderTarget& target) {
+    ClearToBiome(game, target);
+    DrawWorldAndActors(game, target);
+    DrawLevelMessages(game, target);
+    game.hud.Draw(target);
+    if (overlaid) DrawTitleOrReadme(game, target);
 }
 
 long RunGame(GameState& game, FrameIo& io) {

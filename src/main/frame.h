@@ -59,6 +59,10 @@ FrameKeys HeardKeys(FrameIo& io);
 
 // One frame of the game, its fifteen steps in order.
 void RunFrame(GameState& game, FrameIo& io);
+// Draws the picture of the frame that ran last once more, moving nothing and sounding nothing:
+// a watched run shows it while paused or ended. `overlaid` says whether that frame drew the
+// title or the readme, which it did when it began on one of them.
+void DrawStill(GameState& game, bool overlaid, sf::RenderTarget& target);
 // Runs frames until the window is closed; returns how many ran.
 long RunGame(GameState& game, FrameIo& io);
 

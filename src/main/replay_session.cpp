@@ -1,6 +1,5 @@
 #include "main/replay_session.h"
 
-#include <SFML/System/Sleep.hpp>
 #include <algorithm>
 
 #include "media/sfml_compat.h"
@@ -10,7 +9,6 @@
 namespace {
 
 constexpr int kFastestReplay = 8;
-const sf::Time kIdleWait = sf::milliseconds(33);  // a frame's time, while nothing is played
 
 }  // namespace
 
@@ -66,22 +64,24 @@ void WatchReplay(GameState& game, FrameIo& io, Playback& playback) {
     };
 
     bool more = true;
+    bool overlaid = game.screen != ScreenState::Playing;  // the last frame drew the title
     while (!game.quit) {
         if (!paused && more) more = playback.NextFrame();
         if (!paused && more) {
             game.time.now = playback.Now();
+            overlaid = game.screen != ScreenState::Playing;
             RunFrame(game, io);
             continue;
         }
-        // Paused, or the run is over: the last frame drawn stays on the screen.
-        if (drawnUnshown > 0) {
-            drawnUnshown = 0;
-            show();
-        }
+        // Paused, or the run is over: the last frame's picture stays on the screen, drawn again
+        // and shown at the game's pace, so that F10 and F11 act on it at once, as in play.
         while (const std::optional<sf::Event> event = io.nextEvent()) {
             if (IsCloseRequest(*event)) game.quit = true;
         }
-        if (!game.quit && (paused || !more)) sf::sleep(kIdleWait);
+        if (game.quit) break;
+        DrawStill(game, overlaid, io.target());
+        drawnUnshown = 0;
+        show();
     }
 }
 

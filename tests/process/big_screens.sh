@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # The real game on a 1920 x 1080 screen with no window manager: F11 and Alt+Enter switch to the
 # whole screen and back to the window as it was, the choice is kept in the settings file across
-# runs, --windowed overrides it, and a damaged settings file or one that cannot be written costs
-# one line on standard error and nothing else. Then the command line without a display.
+# runs, --windowed overrides it, F11 acts at once while a run is watched, paused or not, and a
+# damaged settings file or one that cannot be written costs one line on standard error and
+# nothing else. Then the command line without a display.
 #
-#   big_screens.sh GAME TOOLS_DIR
+#   big_screens.sh GAME TOOLS_DIR SAMPLE_RUN
 set -uo pipefail
 
 game=$1
 TOOLS=$2
+sample=$3
 # shellcheck source=game_process.sh
 source "$(dirname "$0")/game_process.sh"
 own_sandbox "$@"
@@ -99,6 +101,14 @@ start --windowed
 expect_geometry "--windowed" "$window"
 finish "--windowed"
 grep -qx "fullscreen yes" "$settings" || fail "--windowed changed the settings file"
+
+# Watching a run, F11 switches at once, with the playback paused too.
+start --windowed --replay "$sample"
+expect_geometry "--replay" "$window"
+press space
+press F11
+expect_geometry "F11 with the playback paused" "$screen"
+finish "F11 while watching"
 
 # A write killed half-way leaves its temporary file; the settings file itself is whole.
 printf 'version 1\nfullscr' >"$settings.tmp"
