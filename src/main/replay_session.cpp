@@ -64,7 +64,7 @@ void WatchReplay(GameState& game, FrameIo& io, Playback& playback) {
     };
 
     bool more = true;
-    bool overlaid = game.screen != ScreenState::Playing;  // the last frame drew the title
+    bool overlaid = game.screen != ScreenState::Playing;  // the last frame drew title or readme
     while (!game.quit) {
         if (!paused && more) more = playback.NextFrame();
         if (!paused && more) {
