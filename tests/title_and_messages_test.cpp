@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "media/sfml_compat.h"
 #include "support/play_harness.h"
 
@@ -42,6 +44,36 @@ TEST(TitleScreen, TwoAgainKeepsTheReadmeScrollingFromWhereItIs) {
     play.Frames(500);
     play.Hold(kTwo, 500);  // and on past the top of the window
     EXPECT_NEAR(ReadmeY(*play.game), 288 - 0.78f * 1001, 0.05f);
+}
+
+// How many pixels of `shown` differ from `picture` inside `area`, as far as it lies in both.
+int PixelsDiffering(const sf::Image& shown, const sf::Image& picture, sf::FloatRect area) {
+    const sf::Vector2f corner = RectPosition(area), size = RectSize(area);
+    const auto clamp = [](float value, unsigned limit) {
+        return static_cast<unsigned>(std::clamp(value, 0.f, static_cast<float>(limit)));
+    };
+    int differing = 0;
+    for (unsigned y = clamp(corner.y, 288); y < clamp(corner.y + size.y, 288); ++y) {
+        for (unsigned x = clamp(corner.x, 512); x < clamp(corner.x + size.x, 512); ++x) {
+            if (PixelAt(shown, x, y) != PixelAt(picture, x, y)) ++differing;
+        }
+    }
+    return differing;
+}
+
+// On the readme screen the readme's text rises over the title picture in place of the title's
+// own words, which are gone from the first frame on.
+TEST(TitleScreen, TheReadmeTakesThePlaceOfTheTitlesWords) {
+    PlayHarness play;
+    const GameState& game = *play.game;
+    const sf::Image picture = game.titleImage->copyToImage();
+    play.Frame();
+    ASSERT_GT(PixelsDiffering(play.Shown(), picture, game.titleText.getGlobalBounds()), 0);
+
+    play.Hold(kTwo, 1);  // the readme's text is still below the window
+    EXPECT_EQ(PixelsDiffering(play.Shown(), picture, game.titleText.getGlobalBounds()), 0);
+    play.Frames(200);
+    EXPECT_GT(PixelsDiffering(play.Shown(), picture, game.readme.text.getGlobalBounds()), 0);
 }
 
 TEST(TitleScreen, ThePictureIsDrawnUnscaledAtTheTopLeft) {
