@@ -18,6 +18,7 @@
 #include "platform/byte_stream.h"
 #include "platform/c_rand.h"
 #include "support/play_harness.h"
+#include "ui/messages.h"
 #include "world/random_draw.h"
 
 namespace {
@@ -46,6 +47,14 @@ struct RecordedPlay {
     Replay Finished() const { return listening.recorder.Finished(); }
 };
 
+// R, and standing still until a crawler of the new world gets the character.
+void StandUntilCaught(PlayHarness& play) {
+    play.Hold(Keys({&FrameKeys::restart}), 1);
+    for (int i = 0; i < 2000 && !play.game->player.dead; ++i)
+        play.Frame();
+    EXPECT_TRUE(play.game->player.dead) << play.Where();
+}
+
 // Title, a walk, the readme declined, sound off, a pause, then R until a world with crawlers
 // and standing still until one of them gets the character, then R again.
 Replay RecordADeathAndARestart(unsigned seed = 7) {
@@ -62,10 +71,7 @@ Replay RecordADeathAndARestart(unsigned seed = 7) {
     play.Frames(20);
     play.Hold(Keys({&FrameKeys::pause}), 1);
     play.Frames(20);
-    play.Hold(Keys({&FrameKeys::restart}), 1);
-    for (int i = 0; i < 2000 && !play.game->player.dead; ++i)
-        play.Frame();
-    EXPECT_TRUE(play.game->player.dead) << play.Where();
+    StandUntilCaught(play);
     play.Frames(30);
     play.Hold(Keys({&FrameKeys::restart}), 1);
     play.Frames(30);
@@ -286,12 +292,16 @@ TEST(ReplayWatch, PlaysTheRunAtItsChosenPaceAndEndsAsItEnded) {
 
 // Paused, and once the run is over, the picture of the frame played last stays on the screen:
 // drawn again and shown at the game's pace, so that F10 and F11 still act on it, and the same
-// to the pixel, the title included when that frame was the one that left it.
+// to the pixel: the title included when that frame was the one that left it, and the death
+// told at the end.
 TEST(ReplayWatch, PausedOrEndedTheLastPictureStaysShownAsItWas) {
     RecordedPlay run;
     run.play.Frames(10);
     run.play.Hold(Keys({&FrameKeys::start}), 1);  // frame 11 leaves the title, showing it once
     run.play.Hold(Keys({&FrameKeys::right}), 10);
+    StandUntilCaught(run.play);
+    run.play.Wait(kMessageDelaySeconds);
+    run.play.Frame();
     const Replay replay = run.Finished();
     constexpr std::uint64_t kPausedAt = 11;
     constexpr int kStillRounds = 3;
