@@ -1,11 +1,8 @@
 #include "desktop/settings.h"
 
-#include <fstream>
-#include <iterator>
-#include <system_error>
-
 #include "platform/atomic_file.h"
 #include "platform/config_folder.h"
+#include "platform/read_file.h"
 
 namespace fs = std::filesystem;
 
@@ -76,21 +73,17 @@ fs::path SettingsPath() {
 }
 
 Settings LoadSettings(const fs::path& path, std::ostream& errors) {
-    std::error_code error;
-    if (path.empty() || !fs::exists(path, error)) return {};
-    std::ifstream file(path, std::ios::binary);
-    std::string text;
-    if (file) {
-        text.resize(kLongestFile + 1);
-        file.read(text.data(), static_cast<std::streamsize>(text.size()));
-        text.resize(static_cast<std::size_t>(file.gcount()));
-    }
-    if (!file && !file.eof()) {
-        errors << "Tovalinn cannot read its settings file " << path
-               << "; it starts with the default settings.\n";
+    if (path.empty()) return {};
+    const FileRead file = ReadSmallFile(path, kLongestFile);
+    if (file.problem == FileRead::Problem::Missing) return {};
+    std::optional<Settings> settings;
+    if (file.problem == FileRead::Problem::None) {
+        settings = ParseSettings(file.bytes);
+    } else if (file.problem != FileRead::Problem::TooLarge) {
+        errors << "Tovalinn cannot read its settings file " << path << " (it " << file.error
+               << "); it starts with the default settings.\n";
         return {};
     }
-    const std::optional<Settings> settings = ParseSettings(text);
     if (!settings) {
         errors << "Tovalinn does not understand its settings file " << path
                << "; it starts with the default settings and leaves the file as it is.\n";

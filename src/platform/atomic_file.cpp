@@ -50,7 +50,10 @@ std::string Replace(const fs::path& from, const fs::path& to) {
 }
 
 std::string WriteAndFlush(const fs::path& path, std::string_view text) {
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // Whatever a killed save left under this name goes first (a file, longer or not, or a
+    // link, or a pipe that would hold the game at open()), and the new file is made afresh.
+    if (unlink(path.c_str()) != 0 && errno != ENOENT) return ErrorText(errno);
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) return ErrorText(errno);
     const char* next = text.data();
     std::size_t left = text.size();
