@@ -42,7 +42,7 @@ struct RestlessPlay {
 
 // The rules alone, with or without their recording.
 struct RulesRun {
-    std::unique_ptr<Recorder> recorder;
+    std::unique_ptr<RunRecorder> recorder;
     std::unique_ptr<GameState> game;
     NullTarget nowhere;
     FrameIo io;
@@ -52,7 +52,7 @@ struct RulesRun {
 
     explicit RulesRun(bool recorded) {
         if (recorded) {
-            recorder = std::make_unique<Recorder>(1, "bench");
+            recorder = std::make_unique<RunRecorder>(1, "bench");
             SetDrawObserver([this](int raw, int n) { recorder->Draw(raw, n); });
         }
         game = std::make_unique<GameState>(RulesOnly(1));

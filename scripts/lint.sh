@@ -10,7 +10,8 @@ found=0
 
 # Each folder of the game includes only the folders below it:
 # main -> actors, ui, audio -> world -> media, and main -> desktop -> platform, media. Sound
-# and the asset tools use only media; nothing below main knows the desktop layer.
+# and the asset tools use only media; nothing below main knows the desktop layer. Recorded
+# runs' format (replay) knows only the platform: no game, no media library.
 allowed_includes() {
     case $1 in
         src/media | src/platform) basename "$1" ;;
@@ -18,10 +19,11 @@ allowed_includes() {
         src/actors | src/ui) echo "$(basename "$1") world media" ;;
         src/audio) echo "audio media" ;;
         src/desktop) echo "desktop platform media" ;;
+        src/replay) echo "replay platform" ;;
         tools/assetgen | tools) echo "assetgen media" ;;
     esac
 }
-for folder in src/media src/platform src/world src/actors src/ui src/audio src/desktop tools \
+for folder in src/media src/platform src/replay src/world src/actors src/ui src/audio src/desktop tools \
     tools/assetgen; do
     allowed=$(allowed_includes "$folder")
     while IFS=: read -r file line text; do

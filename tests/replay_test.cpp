@@ -27,7 +27,7 @@ namespace {
 // it hears the first world's numbers too, just as in the real game.
 struct RecordedPlay {
     struct Listening {
-        Recorder recorder;
+        RunRecorder recorder;
         explicit Listening(unsigned seed) : recorder(seed, "test") {
             SetDrawObserver([this](int raw, int n) { recorder.Draw(raw, n); });
         }
@@ -115,7 +115,9 @@ TEST(ReplayVerify, AChangedKeyIsFoundWithinASecondAndNamed) {
         Replay replay = recorded;
         std::vector<RecordedFrame> frames = FramesOf(replay);
         ASSERT_GT(frames.size(), change.frame);
-        frames[change.frame].keys.*change.key = true;
+        FrameKeys keys = KeysOf(frames[change.frame].keyBits);
+        keys.*change.key = true;
+        frames[change.frame].keyBits = KeyBits(keys);
         SetFrames(replay, frames);
         const Verdict verdict = VerifyReplay(*DecodeReplay(EncodeReplay(replay)).replay);
         EXPECT_EQ(verdict.status, 1) << verdict.line;
@@ -135,7 +137,7 @@ TEST(ReplayVerify, NamesWhatDiffersInTheGamesWords) {
     play.Hold(Keys({&FrameKeys::restart}), 1);  // a world with crawlers
     GameState& game = *play.game;
     ASSERT_GE(game.enemyCount, 2);
-    const RuleWords recorded = RuleStateOf(game);
+    const StateWords recorded = RuleStateOf(game);
     const struct {
         std::function<void(GameState&)> change;
         std::string says;
@@ -186,38 +188,76 @@ TEST(ReplayFile, EveryCutAndEveryChangedByteIsRefused) {
     }
 }
 
-// A recording that runs out of random numbers while the game still wants some (here before the
-// first world is even carved) is named as such: the coins' search for an open tile must end.
+// A recording that runs out of random numbers while the game still wants some is named as
+// such: the coins' search for an open tile must end. Without even the first world's numbers it
+// belongs to no run at all.
 TEST(ReplayVerify, ARunOutOfRandomNumbersIsNamedNotWaitedOn) {
-    RecordedPlay run;
+    RecordedPlay run(5);
+    run.play.Hold(Keys({&FrameKeys::start}), 1);
+    run.play.Frames(20);
+    run.play.Hold(Keys({&FrameKeys::restart}), 1);  // frame 22 carves the next world
     run.play.Frames(3);
     Replay replay = run.Finished();
-    replay.drawBytes.clear();
-    const Verdict verdict = VerifyReplay(*DecodeReplay(Bytes(replay)).replay);
+    ByteReader draws(replay.drawBytes);
+    const std::uint64_t op = draws.Varint();
+    ASSERT_TRUE(draws.AtEnd() && op % kDrawOps == kPredicted) << "one run of foreseen numbers";
+    ByteWriter shorter;
+    shorter.Varint(op - kDrawOps);  // the last number left out
+    replay.drawBytes = shorter.bytes;
+    Verdict verdict = VerifyReplay(*DecodeReplay(Bytes(replay)).replay);
     EXPECT_EQ(verdict.status, 1);
     EXPECT_EQ(verdict.line,
-              "differs at frame 1 (0:00.0): the game drew more random numbers than the recording "
+              "differs at frame 22 (0:00.6): the game drew more random numbers than the recording "
               "holds");
+
+    for (std::uint64_t frames : {0, 3}) {
+        RecordedPlay early;
+        early.play.Frames(static_cast<int>(frames));
+        Replay bare = early.Finished();
+        bare.drawBytes.clear();
+        const ReplayRead read = DecodeReplay(Bytes(bare));
+        ASSERT_TRUE(read.replay) << read.error;
+        verdict = VerifyReplay(*read.replay);
+        EXPECT_EQ(verdict.status, 2) << frames << " frames";
+        EXPECT_EQ(verdict.line, "damaged (its random numbers end before its first frame)");
+        EXPECT_EQ(WhyNoFirstWorld(*read.replay), verdict.line);
+    }
 }
 
-// Behind a right check sum a file may still say anything: frames each begun ages late, early
-// or both in turn are damage, and never wind the game's clocks past their ends.
-TEST(ReplayVerify, FramesAtMomentsNoRunReachesAreDamage) {
+// Behind a right check sum a file may still say anything: frames begun ages late, before the
+// start or before the frame ahead of them are damage, found as the file is read, and never
+// wind the game's clocks past their ends or back.
+TEST(ReplayFile, FramesAtMomentsNoRunReachesAreDamage) {
     constexpr std::int64_t kFarthest = (std::int64_t{1} << 62) - 1;  // as far as a frame can say
-    const std::vector<std::vector<std::int64_t>> latenesses = {
-        {kFarthest, kFarthest}, {-kFarthest, -kFarthest}, {kFarthest, -kFarthest}};
-    for (const std::vector<std::int64_t>& late : latenesses) {
+    const struct {
+        std::vector<std::int64_t> late;  // each frame's lateness, from the usual 1/30 s
+        const char* says;
+    } kCases[] = {
+        {{kFarthest, kFarthest}, "damaged (a frame begins later than any run lasts)"},
+        {{0, kFarthest}, "damaged (a frame begins later than any run lasts)"},
+        {{-kFarthest, -kFarthest}, "damaged (a frame begins before the one ahead of it)"},
+        {{kFarthest, -kFarthest}, "damaged (a frame begins later than any run lasts)"},
+        {{-33334}, "damaged (a frame begins before the one ahead of it)"},  // before the start
+        {{0, 0, -33334}, "damaged (a frame begins before the one ahead of it)"},
+    };
+    for (const auto& c : kCases) {
         Replay replay = RecordedPlay().Finished();
         ByteWriter frames;
-        for (std::size_t frame = 0; frame < late.size(); ++frame) {
-            frames.Varint(ZigZag(late[frame]) << 1 | (frame == 0 ? 1 : 0));
+        for (std::size_t frame = 0; frame < c.late.size(); ++frame) {
+            frames.Varint(ZigZag(c.late[frame]) << 1 | (frame == 0 ? 1 : 0));
             if (frame == 0) frames.Varint(0);  // no key held
         }
-        replay.frames = late.size();
+        replay.frames = c.late.size();
         replay.frameBytes = frames.bytes;
-        const Verdict verdict = VerifyReplay(*DecodeReplay(Bytes(replay)).replay);
-        EXPECT_EQ(verdict.status, 2) << late[0] << ", " << late[1] << ": " << verdict.line;
+        const ReplayRead read = DecodeReplay(Bytes(replay));
+        EXPECT_EQ(read.error, c.says) << c.late[0] << ", " << c.late[1];
+        EXPECT_FALSE(read.replay);
     }
+    // A frame may begin at the very moment of the one before, and the first at the start.
+    Replay replay = RecordedPlay().Finished();
+    SetFrames(replay, {{0, 0}, {0, 0}, {33333, 0}});
+    replay.last.clear();
+    EXPECT_TRUE(DecodeReplay(Bytes(replay)).replay);
 }
 
 // F9 may come before the first frame has ended: such a run holds only the first world.

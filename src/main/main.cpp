@@ -20,6 +20,7 @@
 #include "main/replay.h"
 #include "main/replay_session.h"
 #include "media/sfml_compat.h"
+#include "platform/read_file.h"
 #include "world/random_draw.h"
 
 namespace {
@@ -27,7 +28,7 @@ namespace {
 // The run as it goes, from the first random number on. F9 saves it so far; --record saves it
 // all when the window closes.
 struct RunRecording {
-    Recorder recorder;
+    RunRecorder recorder;
     std::filesystem::path recordTo;
 
     RunRecording(unsigned seed, const std::filesystem::path& recordTo)
@@ -53,18 +54,19 @@ struct RunRecording {
         };
     }
 
-    void SaveSoFar() {
+    bool SaveSoFar() {
         const std::filesystem::path folder = ReplayFolder();
         if (folder.empty()) {
             std::cerr << "tovalinn: could not save the run: there is no data folder\n";
-            return;
+            return false;
         }
-        (void)SaveReplay(ReplayFileName(folder), recorder.Finished(), std::cout, std::cerr);
+        return SaveReplay(ReplayFileName(folder), recorder.Finished(), std::cout, std::cerr);
     }
 
+    // A run that cannot go where --record said goes where F9 would have put it.
     void SaveAtTheEnd() {
-        if (!recordTo.empty())
-            (void)SaveReplay(recordTo, recorder.Finished(), std::cout, std::cerr);
+        if (recordTo.empty()) return;
+        if (!SaveReplay(recordTo, recorder.Finished(), std::cout, std::cerr)) (void)SaveSoFar();
     }
 };
 
@@ -90,21 +92,31 @@ int main(int argc, char** argv) {
     }
     // Checking a run needs no display, no sound and none of the game's files.
     if (!command.verify.empty()) return VerifyReplayFile(command.verify, std::cout, std::cerr);
-    if (!DisplayAvailable()) {
-        std::cerr << "Tovalinn needs a graphical display, and none could be opened.\n";
-        return 1;
-    }
-
-    // A run to watch is read before anything opens, so a bad file costs nothing but one line.
+    // A run to watch is read and checked before anything opens, so a bad file costs one line
+    // and needs no display.
     std::optional<Replay> watched;
     if (!command.replay.empty()) {
         ReplayRead read = ReadReplayFile(command.replay);
-        if (!read.replay) {
+        if (read.replay) read.error = WhyNoFirstWorld(*read.replay);
+        if (!read.error.empty()) {
             std::cerr << "tovalinn: " << command.replay.string() << ": " << read.error << "\n";
             return 2;
         }
         watched = std::move(read.replay);
     }
+    // A run to record must have somewhere to go before it is played.
+    if (!command.record.empty()) {
+        if (const std::string why = WhyNotAFileToWrite(command.record); !why.empty()) {
+            std::cerr << "tovalinn: cannot record the run in " << command.record.string() << ": "
+                      << why << "\n";
+            return 2;
+        }
+    }
+    if (!DisplayAvailable()) {
+        std::cerr << "Tovalinn needs a graphical display, and none could be opened.\n";
+        return 1;
+    }
+
     // The game moves into its data directory: a run to record is named from where it started.
     std::filesystem::path recordTo = command.record;
     if (!recordTo.empty()) {
@@ -127,8 +139,7 @@ int main(int argc, char** argv) {
     if (watched) {
         playback.emplace(*watched);
         SetRandomSource([&playback] { return playback->NextDraw(); });
-        options.seed = watched->seed;
-        options.scriptedTime = true;
+        options = WatchOptions(*watched, options);
     } else {
         recording.emplace(options.seed, recordTo);
     }

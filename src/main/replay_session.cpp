@@ -1,6 +1,7 @@
 #include "main/replay_session.h"
 
 #include <algorithm>
+#include <system_error>
 
 #include "media/sfml_compat.h"
 #include "platform/atomic_file.h"
@@ -18,6 +19,31 @@ std::filesystem::path ReplayFolder() {
     return data / "tovalinn" / "replays";
 }
 
+std::filesystem::path ReplayFileName(const std::filesystem::path& folder, const std::tm& local) {
+    char stamp[32];
+    if (std::strftime(stamp, sizeof stamp, "%Y-%m-%d_%H-%M-%S", &local) == 0) stamp[0] = '\0';
+    const auto taken = [](const std::filesystem::path& path) {
+        std::error_code error;  // a folder that cannot be looked into is found out by the save
+        const std::filesystem::file_type type = std::filesystem::symlink_status(path, error).type();
+        return !error && type != std::filesystem::file_type::not_found;
+    };
+    std::filesystem::path path = folder / (std::string(stamp) + kReplayExtension);
+    for (int again = 2; taken(path) && again < 10000; ++again)
+        path = folder / (std::string(stamp) + "-" + std::to_string(again) + kReplayExtension);
+    return path;
+}
+
+std::filesystem::path ReplayFileName(const std::filesystem::path& folder) {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &now);
+#else
+    localtime_r(&now, &local);
+#endif
+    return ReplayFileName(folder, local);
+}
+
 bool SaveReplay(const std::filesystem::path& path, const Replay& replay, std::ostream& out,
                 std::ostream& err) {
     const std::string problem = WriteFileAtomically(path, EncodeReplay(replay));
@@ -32,12 +58,18 @@ bool SaveReplay(const std::filesystem::path& path, const Replay& replay, std::os
     return true;
 }
 
+StartOptions WatchOptions(const Replay& replay, StartOptions options) {
+    options.seed = replay.seed;
+    options.scriptedTime = true;
+    return options;
+}
+
 void WatchReplay(GameState& game, FrameIo& io, Playback& playback) {
     int speed = 1;
     bool paused = false;
     int drawnUnshown = 0;
 
-    io.readKeys = [&playback] { return playback.keys; };
+    io.readKeys = [&playback] { return KeysOf(playback); };
     io.hasFocus = [] { return true; };
     io.nextEvent = [&speed, &paused, next = io.nextEvent]() -> std::optional<sf::Event> {
         while (std::optional<sf::Event> event = next()) {
@@ -68,7 +100,7 @@ void WatchReplay(GameState& game, FrameIo& io, Playback& playback) {
     while (!game.quit) {
         if (!paused && more) more = playback.NextFrame();
         if (!paused && more) {
-            game.time.now = playback.Now();
+            game.time.now = MomentOf(playback);
             overlaid = game.screen != ScreenState::Playing;
             RunFrame(game, io);
             continue;

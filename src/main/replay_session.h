@@ -1,6 +1,7 @@
 #pragma once
 
 #include <SFML/Graphics/RenderWindow.hpp>
+#include <ctime>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -13,10 +14,19 @@
 // is none.
 std::filesystem::path ReplayFolder();
 
+// Where F9 keeps a run: a file in `folder` named by the local date and time it was saved,
+// "2026-12-17_08-05-03.replay", with "-2", "-3" and so on after it when that name is taken.
+std::filesystem::path ReplayFileName(const std::filesystem::path& folder, const std::tm& local);
+std::filesystem::path ReplayFileName(const std::filesystem::path& folder);
+
 // Writes a recording all at once (a temporary file renamed over the old one) and says where in
 // one line on `out`, or what went wrong in one line on `err`. Returns whether it was saved.
 bool SaveReplay(const std::filesystem::path& path, const Replay& replay, std::ostream& out,
                 std::ostream& err);
+
+// The game a recorded run is watched in: the run's seed, and its recorded moments for the
+// clock (the run's own random numbers stand in for rand() while it plays).
+StartOptions WatchOptions(const Replay& replay, StartOptions options);
 
 // Plays a recorded run in the window at its own pace, with its sounds: the keyboard and the pads
 // no longer steer. Right doubles the speed up to eight times, Left halves it again, Space pauses

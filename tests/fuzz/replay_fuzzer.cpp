@@ -6,8 +6,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "main/replay.h"
 #include "platform/byte_stream.h"
+#include "replay/replay_file.h"
+#include "replay/replay_streams.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     (void)DecodeReplay(std::string(reinterpret_cast<const char*>(data), size));

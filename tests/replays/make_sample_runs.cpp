@@ -46,7 +46,7 @@ bool Open(const World& world, Tile2 tile) {
 
 // A run being played: the game, its recording and the keys of the frame to come.
 struct Run {
-    Recorder recorder;
+    RunRecorder recorder;
     std::unique_ptr<GameState> game;
     NullTarget nowhere;
     FrameIo io;

@@ -1,12 +1,11 @@
+#include "main/rule_state.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cstring>
-#include <memory>
 #include <sstream>
 
 #include "main/replay.h"
-#include "media/sfml_compat.h"
-#include "world/random_draw.h"
 
 namespace {
 
@@ -63,7 +62,7 @@ struct Digest {
     }
 };
 
-void PutClock(RuleWords& words, std::size_t at, const Stopwatch& clock) {
+void PutClock(StateWords& words, std::size_t at, const Stopwatch& clock) {
     const auto micros = static_cast<std::uint64_t>(clock.start.asMicroseconds());
     words[at] = static_cast<std::uint32_t>(micros);
     words[at + 1] = static_cast<std::uint32_t>(micros >> 32);
@@ -84,9 +83,11 @@ std::string Point(std::uint32_t x, std::uint32_t y) {
     return point;
 }
 
-std::string ClockStart(const RuleWords& words, std::size_t at) {
+// To the tenth of a second, or as finely as `detail` asks: 0 tenths, 1 thousandths, 2 millionths.
+std::string ClockStart(const StateWords& words, std::size_t at, int detail) {
     const std::uint64_t micros = words[at] | (static_cast<std::uint64_t>(words[at + 1]) << 32);
-    return "started at " + PlayTime(sf::microseconds(static_cast<std::int64_t>(micros)));
+    return "started at " +
+           PlayTime(sf::microseconds(static_cast<std::int64_t>(micros)), 1 + 2 * detail);
 }
 
 const char* const kScreenNames[] = {"title", "readme", "playing"};
@@ -117,7 +118,9 @@ struct Fact {
     const char* what;
     std::size_t first;
     std::size_t count;
-    std::string (*Show)(const RuleWords& words, std::size_t at);
+    // The value as a player would read it; `detail` above 0 asks for a finer text where a
+    // plain one could name two values alike.
+    std::string (*Show)(const StateWords& words, std::size_t at, int detail);
     int enemy = -1;  // the enemy slot it is about, if it is about one
 };
 
@@ -130,19 +133,25 @@ std::string NameOf(const Fact& fact) {
     return name;
 }
 
-std::string ShowNumber(const RuleWords& w, std::size_t at) { return std::to_string(w[at]); }
-std::string ShowYesNo(const RuleWords& w, std::size_t at) { return w[at] ? "yes" : "no"; }
-std::string ShowOnOff(const RuleWords& w, std::size_t at) { return w[at] ? "on" : "off"; }
-std::string ShowScreen(const RuleWords& w, std::size_t at) { return Named(w[at], kScreenNames, 3); }
-std::string ShowFacing(const RuleWords& w, std::size_t at) { return Named(w[at], kFacingNames, 4); }
-std::string ShowPoint(const RuleWords& w, std::size_t at) { return Point(w[at], w[at + 1]); }
-std::string ShowClock(const RuleWords& w, std::size_t at) { return ClockStart(w, at); }
-std::string ShowHearts(const RuleWords& w, std::size_t at) { return HeartsHeld(w[at]); }
-std::string ShowHex(const RuleWords& w, std::size_t at) { return Hex(w[at]); }
-std::string ShowBiome(const RuleWords& w, std::size_t at) {
+std::string ShowNumber(const StateWords& w, std::size_t at, int) { return std::to_string(w[at]); }
+std::string ShowYesNo(const StateWords& w, std::size_t at, int) { return w[at] ? "yes" : "no"; }
+std::string ShowOnOff(const StateWords& w, std::size_t at, int) { return w[at] ? "on" : "off"; }
+std::string ShowScreen(const StateWords& w, std::size_t at, int) {
+    return Named(w[at], kScreenNames, 3);
+}
+std::string ShowFacing(const StateWords& w, std::size_t at, int) {
+    return Named(w[at], kFacingNames, 4);
+}
+std::string ShowPoint(const StateWords& w, std::size_t at, int) { return Point(w[at], w[at + 1]); }
+std::string ShowClock(const StateWords& w, std::size_t at, int detail) {
+    return ClockStart(w, at, detail);
+}
+std::string ShowHearts(const StateWords& w, std::size_t at, int) { return HeartsHeld(w[at]); }
+std::string ShowHex(const StateWords& w, std::size_t at, int) { return Hex(w[at]); }
+std::string ShowBiome(const StateWords& w, std::size_t at, int) {
     return w[at] < kBiomeCount ? kBiomes[w[at]].name : std::to_string(w[at]);
 }
-std::string ShowEnemy(const RuleWords& w, std::size_t at) {
+std::string ShowEnemy(const StateWords& w, std::size_t at, int) {
     return "facing " + Named(w[at] & 3, kFacingNames, 4) +
            ((w[at] >> 2) & 1 ? "" : ", sitting out");
 }
@@ -177,19 +186,36 @@ std::vector<Fact> FactsOf(std::size_t enemies) {
     return facts;
 }
 
-std::uint64_t EnemyWordsIn(const RuleWords& words) {
-    return words.size() > kFixedWords ? (words.size() - kFixedWords) / kWordsPerEnemy : 0;
+// "coins 3, recording says 0": in as few words as tell the two apart, and when no text of
+// the fact's own does, with its words in hexadecimal as well.
+std::string Told(const Fact& fact, const StateWords& now, const StateWords& recorded) {
+    constexpr int kFinest = 2;
+    std::string game, recording;
+    for (int detail = 0; detail <= kFinest && game == recording; ++detail) {
+        game = fact.Show(now, fact.first, detail);
+        recording = fact.Show(recorded, fact.first, detail);
+    }
+    if (game == recording) {
+        for (std::size_t i = fact.first; i < fact.first + fact.count; ++i) {
+            game += (i == fact.first ? " (" : " ") + Hex(now[i]);
+            recording += (i == fact.first ? " (" : " ") + Hex(recorded[i]);
+        }
+        game += ")";
+        recording += ")";
+    }
+    return NameOf(fact) + " " + game + ", recording says " + recording;
 }
 
-// A checkpoint is written as its change from the one before: for each eight words a mask of
-// those that changed, then each changed word exclusive-or the old one (small when few bits
+std::uint64_t EnemyWordsIn(const StateWords& words) {
+    return words.size() > kFixedWords ? (words.size() - kFixedWords) / kWordsPerEnemy : 0;
+}
 
 }  // namespace
 
 // ---- The rule state
 
-RuleWords RuleStateOf(const GameState& game) {
-    RuleWords words(kFixedWords + kWordsPerEnemy * static_cast<std::size_t>(game.enemyCount));
+StateWords RuleStateOf(const GameState& game) {
+    StateWords words(kFixedWords + kWordsPerEnemy * static_cast<std::size_t>(game.enemyCount));
     const Player& player = game.player;
     words[kScreen] = static_cast<std::uint32_t>(game.screen);
     words[kPaused] = game.paused;
@@ -248,123 +274,15 @@ RuleWords RuleStateOf(const GameState& game) {
 
 // ---- Differences
 
-std::string FirstDifference(const RuleWords& now, const RuleWords& recorded) {
+std::string FirstDifference(const StateWords& now, const StateWords& recorded) {
     if (now.size() < kFixedWords || recorded.size() < kFixedWords) {
         return now == recorded ? "" : "the rule state is not complete";
     }
     const std::size_t enemies = std::min(EnemyWordsIn(now), EnemyWordsIn(recorded));
     for (const Fact& fact : FactsOf(enemies)) {
         for (std::size_t i = fact.first; i < fact.first + fact.count; ++i) {
-            if (now[i] != recorded[i]) {
-                return NameOf(fact) + " " + fact.Show(now, fact.first) + ", recording says " +
-                       fact.Show(recorded, fact.first);
-            }
+            if (now[i] != recorded[i]) return Told(fact, now, recorded);
         }
     }
     return now == recorded ? "" : "the rule state differs";
-}
-
-void Recorder::Frame(const GameState& game, const FrameKeys& keys) {
-    KeepFrame(game.time.Now(), keys, RuleStateOf(game));
-}
-
-// ---- Verifying
-
-namespace {
-
-// What a summary counts, seen from outside the rules, frame by frame.
-struct Tally {
-    int levels = 0;
-    int deaths = 0;
-    int hearts = 0;
-    int biome = 0;
-    bool dead = false;
-    bool won = false;
-
-    void See(const GameState& game) {
-        if (game.biome != biome) ++levels;  // every level start moves to the next biome
-        if (game.player.dead && !dead) ++deaths;
-        if (game.player.won && !won) ++hearts;
-        biome = game.biome;
-        dead = game.player.dead;
-        won = game.player.won;
-    }
-};
-
-std::string Plural(int count, const char* one, const char* many) {
-    return std::to_string(count) + " " + (count == 1 ? one : many);
-}
-
-}  // namespace
-
-StartOptions RulesOnly(unsigned seed) {
-    StartOptions options;
-    options.seed = seed;
-    options.openWindow = false;
-    options.scriptedTime = true;
-    options.rulesOnly = true;
-    return options;
-}
-
-FrameIo RulesOnlyIo(NullTarget& nowhere, std::function<FrameKeys()> keys) {
-    FrameIo io;
-    io.readKeys = std::move(keys);
-    io.hasFocus = [] { return true; };
-    io.nextEvent = [] { return std::optional<sf::Event>(); };
-    io.target = [&nowhere]() -> sf::RenderTarget& { return nowhere; };
-    io.present = [] {};
-    return io;
-}
-
-Verdict VerifyReplay(const Replay& replay) {
-    Playback playback(replay);
-    SetRandomSource([&playback] { return playback.NextDraw(); });
-    auto game = std::make_unique<GameState>(RulesOnly(replay.seed));
-    NullTarget nowhere;
-    FrameIo io = RulesOnlyIo(nowhere, [&playback] { return playback.keys; });
-
-    Tally tally;
-    Verdict verdict;
-    const auto differs = [&](const std::string& what) {
-        verdict.status = 1;
-        verdict.line = "differs at frame " + FrameNumber(playback.frame) + " (" +
-                       PlayTime(playback.Now()) + "): " + what;
-    };
-    while (verdict.status == 0 && playback.NextFrame()) {
-        game->time.now = playback.Now();
-        RunFrame(*game, io);
-        tally.See(*game);
-        if (playback.drawsRanOut) {
-            differs("the game drew more random numbers than the recording holds");
-        } else if (playback.hasCheckpoint) {
-            const std::string difference = FirstDifference(RuleStateOf(*game), playback.checkpoint);
-            if (!difference.empty()) differs(difference);
-        }
-    }
-    if (verdict.status == 0 && playback.damaged) {
-        verdict.status = 2;
-        verdict.line = "damaged (its frames end early or begin at moments no run reaches)";
-    }
-    if (verdict.status == 0) {
-        // A run saved before its first frame ended (F9 at once) holds no state after a frame.
-        const bool noFrame = replay.frames == 0 && replay.last.empty();
-        const std::string difference =
-            noFrame ? "" : FirstDifference(RuleStateOf(*game), replay.last);
-        if (!difference.empty()) {
-            differs(difference);
-        } else if (playback.DrawsLeft()) {
-            differs("the recording holds random numbers the game never drew");
-        }
-    }
-    if (verdict.status == 0) {
-        verdict.line = "the same run: " + FrameNumber(replay.frames) + " frames, " +
-                       PlayTime(playback.Now()) + " of play, " +
-                       Plural(tally.levels, "level", "levels") + " started, " +
-                       Plural(tally.deaths, "death", "deaths") + ", " +
-                       Plural(tally.hearts, "heart", "hearts") + ", " +
-                       Plural(game->hud.coins, "coin", "coins") + " at the end";
-    }
-    game.reset();
-    SetRandomSource({});
-    return verdict;
 }

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/c_rand.h"
+
+// A recorded run as a file. A run is a pure function of three things: the random numbers it
+// draws, the keys each frame hears and the moment each frame begins. A recording keeps those,
+// and now and then the state they led to, so that playing it back anywhere runs the same frames
+// and finds out, within a second, where it stopped doing so.
+//
+// This part knows nothing of the game itself: a frame's keys are bits, and the state is a row
+// of words, both the game's to give meaning to.
+
+inline constexpr std::uint64_t kReplayFormat = 1;  // the newest format this game reads and writes
+inline constexpr int kCheckpointFrames = 30;       // the state is kept once a second
+inline constexpr const char* kReplayExtension = ".replay";
+// No recording is larger: an hour of play takes about 290 kB, so this holds some 450 hours
+// without a break. A reader refuses anything larger before it has read it all.
+inline constexpr std::size_t kLargestReplay = std::size_t{128} << 20;
+
+// The state as plain numbers in a fixed order: what a checkpoint holds.
+using StateWords = std::vector<std::uint32_t>;
+
+struct Replay {
+    std::uint64_t format = kReplayFormat;
+    std::string gameVersion;
+    std::string madeBy;  // the system, the media library and how: "Linux, SFML 2.5.1, F9"
+    unsigned seed = 0;
+    RandFamily family = RandFamily::Unknown;
+    std::uint64_t checkpointFrames = kCheckpointFrames;
+    std::uint64_t frames = 0;
+    std::vector<std::uint8_t> frameBytes;       // the moment and the keys of each frame
+    std::vector<std::uint8_t> drawBytes;        // the random numbers
+    std::vector<std::uint8_t> checkpointBytes;  // the state once a second
+    StateWords last;                            // the state after the last frame
+};
+
+// The file's bytes: a header, the three streams, the last state and a check sum.
+std::string EncodeReplay(const Replay& replay);
+
+// A recording read from a file, or one line saying why there is none.
+struct ReplayRead {
+    std::optional<Replay> replay;
+    std::string error;
+};
+// Besides the check sum, the streams must fit their frames: every frame there and no more,
+// none beginning before the start or before the frame ahead of it, a checkpoint every
+// `checkpointFrames`, and random numbers written as a recorder writes them.
+ReplayRead DecodeReplay(std::string_view bytes);
+// The same from a file: whatever the path names, one line says why it holds no run.
+ReplayRead ReadReplayFile(const std::filesystem::path& path);
