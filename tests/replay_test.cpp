@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -163,6 +164,77 @@ TEST(ReplayVerify, NamesWhatDiffersInTheGamesWords) {
     EXPECT_EQ(FirstDifference(recorded, recorded), "");
 }
 
+// The game's value comes first and the recording's second, for either coordinate and either
+// way round; and two clocks that a tenth of a second cannot tell apart are told in thousandths,
+// or millionths.
+TEST(ReplayVerify, TheVerdictSaysWhichValueIsTheRecordings) {
+    PlayHarness play(5);
+    play.Hold(Keys({&FrameKeys::start}), 1);
+    const StateWords state = RuleStateOf(*play.game);
+    const float x = play.game->player.x, y = play.game->player.y;
+    const auto at = [](float px, float py) {
+        return "(" + std::to_string(static_cast<int>(px)) + ", " +
+               std::to_string(static_cast<int>(py)) + ")";
+    };
+    const struct {
+        float dx, dy;
+        bool inTheGame;  // moved in the game, or in the recording
+    } kMoves[] = {{2, 0, true}, {2, 0, false}, {0, 2, true}, {0, 2, false}};
+    for (const auto& move : kMoves) {
+        PlayHarness moved(5);
+        moved.Hold(Keys({&FrameKeys::start}), 1);
+        moved.game->player.x += move.dx;
+        moved.game->player.y += move.dy;
+        const StateWords changed = RuleStateOf(*moved.game);
+        const std::string there = at(x + move.dx, y + move.dy), here = at(x, y);
+        EXPECT_EQ(
+            move.inTheGame ? FirstDifference(changed, state) : FirstDifference(state, changed),
+            "character at " + (move.inTheGame ? there : here) + ", recording says " +
+                (move.inTheGame ? here : there));
+    }
+
+    const struct {
+        std::int64_t game, recording;
+        const char* says;
+    } kClocks[] = {
+        {1900000, 2000000, "key clock started at 0:01.9, recording says started at 0:02.0"},
+        {1912000, 1952000, "key clock started at 0:01.912, recording says started at 0:01.952"},
+        {1912000, 1912001,
+         "key clock started at 0:01.912000, recording says started at 0:01.912001"},
+    };
+    for (const auto& clock : kClocks) {
+        GameState& game = *play.game;
+        game.inputClock.start = sf::microseconds(clock.game);
+        const StateWords now = RuleStateOf(game);
+        game.inputClock.start = sf::microseconds(clock.recording);
+        EXPECT_EQ(FirstDifference(now, RuleStateOf(game)), clock.says);
+    }
+}
+
+// The summary counts what the run did: each shipped recording, played back, says it.
+TEST(ReplayVerify, TheSummaryCountsTheRun) {
+    const struct {
+        const char* file;
+        const char* summary;
+    } kRuns[] = {
+        {"death-and-restart",
+         "247 frames, 0:08.1 of play, 2 levels started, 1 death, 0 hearts, 0 coins at the end"},
+        {"win-and-next-level",
+         "794 frames, 0:26.4 of play, 1 level started, 0 deaths, 1 heart, 18 coins at the end"},
+        {"eight-hearts",
+         "9 145 frames, 5:04.7 of play, 32 levels started, 1 death, 13 hearts, 12 coins at the "
+         "end"},
+    };
+    for (const auto& run : kRuns) {
+        const ReplayRead read = ReadReplayFile(std::filesystem::path("tests/replays") /
+                                               (std::string(run.file) + ".replay"));
+        ASSERT_TRUE(read.replay) << run.file << ": " << read.error;
+        const Verdict verdict = VerifyReplay(*read.replay);
+        EXPECT_EQ(verdict.status, 0) << run.file;
+        EXPECT_EQ(verdict.line, std::string("the same run: ") + run.summary);
+    }
+}
+
 TEST(ReplayVerify, FramesAndPlayTimeAreWrittenForPeople) {
     EXPECT_EQ(FrameNumber(7), "7");
     EXPECT_EQ(FrameNumber(4512), "4 512");
@@ -221,6 +293,55 @@ TEST(ReplayVerify, ARunOutOfRandomNumbersIsNamedNotWaitedOn) {
         EXPECT_EQ(verdict.status, 2) << frames << " frames";
         EXPECT_EQ(verdict.line, "damaged (its random numbers end before its first frame)");
         EXPECT_EQ(WhyNoFirstWorld(*read.replay), verdict.line);
+    }
+}
+
+// Numbers the game never drew are a difference too: a recording holds the run's draws and no
+// more.
+TEST(ReplayVerify, NumbersTheGameNeverDrewAreADifference) {
+    Replay replay = RecordedPlay(5).Finished();
+    ByteReader draws(replay.drawBytes);
+    const std::uint64_t op = draws.Varint();
+    ASSERT_TRUE(draws.AtEnd() && op % kDrawOps == kPredicted);
+    ByteWriter longer;
+    longer.Varint(op + kDrawOps);  // one number more
+    replay.drawBytes = longer.bytes;
+    const Verdict verdict = VerifyReplay(*DecodeReplay(Bytes(replay)).replay);
+    EXPECT_EQ(verdict.status, 1);
+    EXPECT_EQ(
+        verdict.line,
+        "differs at frame 0 (0:00.0): the recording holds random numbers the game never drew");
+}
+
+// 1 and 2 change the screen in the very frame they are pressed: pressed on a frame whose state
+// is kept (a checkpoint, or the last), the state kept is the screen they led to.
+TEST(ReplayVerify, AScreenKeyOnAKeptFrameIsInItsState) {
+    for (const bool readme : {false, true}) {
+        RecordedPlay run(5);
+        run.play.Frames(kCheckpointFrames - 1);
+        run.play.Hold(Keys({readme ? &FrameKeys::readme : &FrameKeys::start}), 1);
+        run.play.Frames(kCheckpointFrames - 1);
+        run.play.Hold(Keys({&FrameKeys::readme}), 1);  // on the last frame (and a checkpoint)
+        const Replay replay = run.Finished();
+        ASSERT_EQ(replay.frames, 2u * kCheckpointFrames);
+        EXPECT_EQ(VerifyReplay(replay).status, 0) << VerifyReplay(replay).line;
+
+        // The same keys a frame late: the screens kept no longer come about.
+        Replay late = replay;
+        std::vector<RecordedFrame> frames = FramesOf(late);
+        std::swap(frames[kCheckpointFrames - 1].keyBits, frames[kCheckpointFrames].keyBits);
+        SetFrames(late, frames);
+        const Verdict verdict = VerifyReplay(late);
+        EXPECT_EQ(verdict.status, 1);
+        EXPECT_EQ(verdict.line, "differs at frame 30 (0:00.9): screen title, recording says " +
+                                    std::string(readme ? "readme" : "playing"));
+        // Left off the last frame, 2 no longer opens the readme... when the title is still up.
+        if (readme) continue;
+        frames = FramesOf(replay);
+        frames.back().keyBits = 0;
+        Replay unpressed = replay;
+        SetFrames(unpressed, frames);
+        EXPECT_EQ(VerifyReplay(unpressed).status, 0) << "2 does nothing while playing";
     }
 }
 
@@ -388,6 +509,80 @@ TEST(ReplayWatch, PausedOrEndedTheLastPictureStaysShownAsItWas) {
     EXPECT_GE(stills[replay.frames], kStillRounds - 1) << "nothing shown once ended";
 }
 
+// Watching: Right doubles the pace up to eight times, Left halves it back down to one and no
+// further; and one picture is shown for every `speed` frames played.
+TEST(ReplayWatch, RightAndLeftChangeThePaceWithinItsBounds) {
+    const Replay replay = RecordADeathAndARestart();
+    Playback playback(replay);
+    const DrawsFrom recorded([&playback] { return playback.NextDraw(); });
+    PlayHarness play(replay.seed);
+    // At these frames, these presses; then the pictures shown until the next are counted.
+    const struct {
+        std::uint64_t frame;
+        std::vector<sf::Keyboard::Key> keys;
+        int speed;
+    } kSteps[] = {
+        {0, {}, 1},
+        {40, {sf::Keyboard::Key::Right, sf::Keyboard::Key::Right}, 4},
+        {120, {sf::Keyboard::Key::Right, sf::Keyboard::Key::Right}, 8},  // and no further
+        {200, {sf::Keyboard::Key::Left, sf::Keyboard::Key::Left, sf::Keyboard::Key::Left}, 1},
+        {280, {sf::Keyboard::Key::Left}, 1},  // and no slower
+        {360, {}, 1},
+    };
+    std::size_t step = 0;
+    std::map<std::size_t, long> shown;
+    const auto show = play.io.present;
+    play.io.present = [&] {
+        show();
+        ++shown[step - 1];
+    };
+    const auto ask = play.io.nextEvent;
+    play.io.nextEvent = [&]() -> std::optional<sf::Event> {
+        if (step < std::size(kSteps) && playback.frame >= kSteps[step].frame) {
+            for (sf::Keyboard::Key key : kSteps[step].keys)
+                play.pendingEvents.push_back(KeyPressEvent(key));
+            ++step;
+        }
+        if (playback.frame == replay.frames && !play.game->quit) {
+            play.pendingEvents.push_back(CloseRequest());
+        }
+        return ask();
+    };
+    WatchReplay(*play.game, play.io, playback);
+    ASSERT_EQ(playback.frame, replay.frames);
+    for (std::size_t i = 0; i + 1 < std::size(kSteps); ++i) {
+        const double frames = static_cast<double>(kSteps[i + 1].frame - kSteps[i].frame);
+        EXPECT_NEAR(static_cast<double>(shown[i]), frames / kSteps[i].speed, 1.0)
+            << "from frame " << kSteps[i].frame;
+    }
+}
+
+// A watched run steers itself from the recording alone: in a window without the focus, and
+// with its clocks read from the recorded moments, never from the machine's.
+TEST(ReplayWatch, TheRunAloneSteersItInOrOutOfFocus) {
+    const Replay replay = RecordADeathAndARestart();
+    for (const bool focused : {true, false}) {
+        Playback playback(replay);
+        const DrawsFrom recorded([&playback] { return playback.NextDraw(); });
+        StartOptions options;  // as the game starts a watched run, without a window
+        options.openWindow = false;
+        options.rulesOnly = true;
+        GameState game(WatchOptions(replay, options));
+        NullTarget nowhere;
+        FrameIo io = RulesOnlyIo(nowhere, [] { return Keys({&FrameKeys::left}); });
+        io.hasFocus = [focused] { return focused; };
+        bool closing = false;  // asked once, when the run has ended
+        io.nextEvent = [&]() -> std::optional<sf::Event> {
+            if (playback.frame < replay.frames || closing) return std::nullopt;
+            closing = true;
+            return CloseRequest();
+        };
+        WatchReplay(game, io, playback);
+        EXPECT_EQ(playback.frame, replay.frames);
+        EXPECT_EQ(FirstDifference(RuleStateOf(game), replay.last), "") << "focused: " << focused;
+    }
+}
+
 // ---- Random numbers from any C library
 
 TEST(ReplayRandom, TheReplicasGiveWhatTheirLibrariesGive) {
@@ -406,19 +601,37 @@ TEST(ReplayRandom, TheReplicasGiveWhatTheirLibrariesGive) {
 #endif
 }
 
-// Whatever generator made the run, and whatever else drew from it in between, the run plays
-// back from the recording alone.
+// What a recording's random numbers say, entry by entry: each kind and its counts.
+std::map<std::uint64_t, std::vector<std::uint64_t>> DrawEntries(const Replay& replay) {
+    std::map<std::uint64_t, std::vector<std::uint64_t>> entries;
+    ByteReader in(replay.drawBytes);
+    while (!in.AtEnd() && !in.failed) {
+        const std::uint64_t op = in.Varint();
+        entries[op % kDrawOps].push_back(op / kDrawOps);
+        if (op % kDrawOps == kLiteral) {
+            for (std::uint64_t i = 0; i < op / kDrawOps; ++i)
+                (void)in.Varint();
+        }
+    }
+    return entries;
+}
+
+// Whatever generator made the run, and whatever else drew from it in between (a single number
+// or several), the run plays back from the recording alone, in the window as with --verify.
 TEST(ReplayRandom, ARunPlaysBackWhicheverGeneratorMadeIt) {
     constexpr unsigned kSeed = 99;
     const struct {
         const char* name;
         RandFamily family;
-        int skipEvery;  // other code takes a few numbers now and then
+        int skipEvery;  // other code takes numbers now and then
+        int skipCount;  // this many
+        bool literal;   // and whether the numbers are written out
     } kGenerators[] = {
-        {"GNU", RandFamily::Glibc, 0},
-        {"Microsoft", RandFamily::Msvcrt, 0},
-        {"Microsoft, with other code drawing too", RandFamily::Msvcrt, 500},
-        {"unknown", RandFamily::Unknown, 0},
+        {"GNU", RandFamily::Glibc, 0, 0, false},
+        {"Microsoft", RandFamily::Msvcrt, 0, 0, false},
+        {"Microsoft, with other code drawing too", RandFamily::Msvcrt, 500, 3, false},
+        {"GNU, with other code drawing one number", RandFamily::Glibc, 1000, 1, false},
+        {"unknown", RandFamily::Unknown, 0, 0, true},
     };
     for (const auto& generator : kGenerators) {
         RandReplica source(
@@ -426,7 +639,7 @@ TEST(ReplayRandom, ARunPlaysBackWhicheverGeneratorMadeIt) {
         int drawn = 0;
         const DrawsFrom generated([&] {
             if (generator.skipEvery > 0 && ++drawn % generator.skipEvery == 0) {
-                for (int i = 0; i < 3; ++i)
+                for (int i = 0; i < generator.skipCount; ++i)
                     (void)source.Next();
             }
             // An unknown generator: numbers no known library gives from this seed.
@@ -443,9 +656,55 @@ TEST(ReplayRandom, ARunPlaysBackWhicheverGeneratorMadeIt) {
             replay = run.Finished();
         }
         EXPECT_EQ(replay.family, generator.family) << generator.name;
+        // Each time other code drew, one entry skips what it took.
+        auto entries = DrawEntries(replay);
+        EXPECT_EQ(entries[kSkipped].size(),
+                  generator.skipEvery > 0 ? drawn / generator.skipEvery : 0)
+            << generator.name;
+        for (std::uint64_t skipped : entries[kSkipped])
+            EXPECT_EQ(skipped, static_cast<std::uint64_t>(generator.skipCount)) << generator.name;
+        EXPECT_EQ(entries[kLiteral].empty(), !generator.literal) << generator.name;
         const Verdict verdict = VerifyReplay(*DecodeReplay(EncodeReplay(replay)).replay);
         EXPECT_EQ(verdict.status, 0) << generator.name << ": " << verdict.line;
+
+        Playback playback(replay);
+        const DrawsFrom recorded([&playback] { return playback.NextDraw(); });
+        PlayHarness play(replay.seed);
+        const auto ask = play.io.nextEvent;
+        play.io.nextEvent = [&]() -> std::optional<sf::Event> {
+            if (playback.frame == replay.frames && !play.game->quit) {
+                play.pendingEvents.push_back(CloseRequest());
+            }
+            return ask();
+        };
+        WatchReplay(*play.game, play.io, playback);
+        EXPECT_FALSE(playback.drawsRanOut) << generator.name;
+        EXPECT_EQ(FirstDifference(RuleStateOf(*play.game), replay.last), "") << generator.name;
     }
+}
+
+// The recordings the suite keeps hold every kind of random entry there is, from both known
+// generators and an unknown one, and each plays back (the suite verifies each with the real
+// program too).
+TEST(ReplayRandom, TheKeptRecordingsHoldEveryKindOfEntry) {
+    std::map<RandFamily, int> families;
+    std::set<std::uint64_t> skips;
+    int literal = 0;
+    for (const auto& file : std::filesystem::directory_iterator("tests/replays")) {
+        if (file.path().extension() != kReplayExtension) continue;
+        const ReplayRead read = ReadReplayFile(file.path());
+        ASSERT_TRUE(read.replay) << file.path() << ": " << read.error;
+        ++families[read.replay->family];
+        auto entries = DrawEntries(*read.replay);
+        skips.insert(entries[kSkipped].begin(), entries[kSkipped].end());
+        literal += static_cast<int>(entries[kLiteral].size());
+    }
+    EXPECT_GT(families[RandFamily::Glibc], 0);
+    EXPECT_GT(families[RandFamily::Msvcrt], 0) << "a run made by the Windows build";
+    EXPECT_GT(families[RandFamily::Unknown], 0);
+    EXPECT_TRUE(skips.count(1)) << "a single number skipped";
+    EXPECT_TRUE(std::any_of(skips.begin(), skips.end(), [](auto n) { return n > 1; }));
+    EXPECT_GT(literal, 0);
 }
 
 // Recording takes nothing from the game: the same seed draws the same numbers, and rand()
@@ -472,6 +731,7 @@ TEST(ReplayRecording, LeavesTheRunAndRandAsTheyWere) {
 // ---- The command line and the folder F9 saves in
 
 TEST(ReplayCommandLine, EachOptionTakesOneFile) {
+    const std::string kOneAtATime = "--record, --replay and --verify go one at a time";
     const struct {
         std::vector<std::string> arguments;
         std::string record, replay, verify, error;
@@ -481,11 +741,10 @@ TEST(ReplayCommandLine, EachOptionTakesOneFile) {
         {{"--windowed", "--verify", "-"}, "", "", "-", ""},
         {{"--record"}, "", "", "", "option '--record' needs a file"},
         {{"--verify="}, "", "", "", "option '--verify' needs a file"},
-        {{"--record", "a", "--replay", "b"},
-         "a",
-         "b",
-         "",
-         "--record, --replay and --verify go one at a time"},
+        {{"--record", "a", "--replay", "b"}, "", "", "", kOneAtATime},
+        {{"--replay", "a", "--verify", "b"}, "", "", "", kOneAtATime},
+        {{"--verify=a", "--record=b"}, "", "", "", kOneAtATime},
+        {{"--verify", "a", "--verify", "b"}, "", "", "b", ""},  // the last one counts
     };
     for (const auto& c : kCases) {
         const CommandLine command = ParseCommandLine(c.arguments);

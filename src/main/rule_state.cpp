@@ -86,8 +86,8 @@ std::string Point(std::uint32_t x, std::uint32_t y) {
 // To the tenth of a second, or as finely as `detail` asks: 0 tenths, 1 thousandths, 2 millionths.
 std::string ClockStart(const StateWords& words, std::size_t at, int detail) {
     const std::uint64_t micros = words[at] | (static_cast<std::uint64_t>(words[at + 1]) << 32);
-    return "started at " +
-           PlayTime(sf::microseconds(static_cast<std::int64_t>(micros)), 1 + 2 * detail);
+    return "started at " + PlayTime(sf::microseconds(static_cast<std::int64_t>(micros)),
+                                    detail == 0 ? 1 : 3 * detail);
 }
 
 const char* const kScreenNames[] = {"title", "readme", "playing"};

@@ -25,6 +25,19 @@ FileRead Failed(std::string error, FileRead::Problem problem = FileRead::Problem
     return read;
 }
 
+std::string NotAFile(fs::file_type type) {
+    switch (type) {
+        case fs::file_type::directory:
+            return "is a folder";
+        case fs::file_type::fifo:
+            return "is a pipe, not a file";
+        case fs::file_type::socket:
+            return "is a socket, not a file";
+        default:
+            return "is a device, not a file";
+    }
+}
+
 FileRead Missing() { return Failed("does not exist", FileRead::Problem::Missing); }
 
 FileRead TooLarge(std::size_t largest) {
@@ -141,8 +154,7 @@ std::string WhyNotAFileToWrite(const fs::path& path) {
             return error.value() == ELOOP ? "is a loop of symbolic links"
                                           : "cannot be reached (" + error.message() + ")";
         }
-        if (fs::is_directory(target)) return "is a folder";
-        if (!fs::is_regular_file(target)) return "is a device, not a file";
+        if (!fs::is_regular_file(target)) return NotAFile(target.type());
     }
     // The file is replaced by renaming another onto it, so it is its folder that is written.
     const fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();

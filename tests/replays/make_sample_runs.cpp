@@ -44,6 +44,10 @@ bool Open(const World& world, Tile2 tile) {
            !world.tiles[tile.column][tile.row].solid;
 }
 
+// Where a run's random numbers come from: rand() alone, rand() with other code in the process
+// taking some of its numbers now and then (one, then three), or a generator no recording knows.
+enum class Numbers { Rand, OtherCodeDrawing, UnknownGenerator };
+
 // A run being played: the game, its recording and the keys of the frame to come.
 struct Run {
     RunRecorder recorder;
@@ -52,8 +56,20 @@ struct Run {
     FrameIo io;
     FrameKeys keys;
     long frames = 0;
+    long draws = 0;
 
-    explicit Run(unsigned seed) : recorder(seed, "make_sample_runs") {
+    Run(unsigned seed, Numbers numbers) : recorder(seed, "make_sample_runs") {
+        if (numbers == Numbers::OtherCodeDrawing) {
+            SetRandomSource([this] {
+                if (++draws % 700 == 0) {
+                    for (long i = 0; i < (draws == 700 ? 1 : 3); ++i)
+                        (void)std::rand();
+                }
+                return std::rand();
+            });
+        } else if (numbers == Numbers::UnknownGenerator) {
+            SetRandomSource([] { return std::rand() ^ 0x2b5a; });
+        }
         SetDrawObserver([this](int raw, int n) { recorder.Draw(raw, n); });
         game = std::make_unique<GameState>(RulesOnly(seed));
         io = RulesOnlyIo(nowhere, [this] { return keys; });
@@ -61,7 +77,10 @@ struct Run {
             recorder.Frame(state, heard);
         };
     }
-    ~Run() { SetDrawObserver({}); }
+    ~Run() {
+        SetDrawObserver({});
+        SetRandomSource({});
+    }
     Run(const Run&) = delete;
     Run& operator=(const Run&) = delete;
 
@@ -252,11 +271,24 @@ void StartOver(Run& run) {
 
 using Script = std::function<bool(Run&)>;
 
+// Three levels played as well as the pilot can, each ended by the heart, a crawler or R.
+bool PlayThreeLevels(Run& run) {
+    run.Tap(&FrameKeys::start);
+    for (int level = 0; level < 3; ++level) {
+        const Outcome outcome = PlayTheLevel(run, true);
+        if (outcome == Outcome::Won) WaitForTheNextLevel(run);
+        if (outcome == Outcome::Died) StartOver(run);
+    }
+    run.Frames(30);
+    return true;
+}
+
 // Each run: what it shows, and the script that plays it; false when this seed did not make it.
 const struct {
     const char* name;
     unsigned seed;
     Script play;
+    Numbers numbers = Numbers::Rand;
 } kRuns[] = {
     {"death-and-restart", 11,
      [](Run& run) {
@@ -320,6 +352,10 @@ const struct {
          run.Frames(30);
          return true;
      }},
+    // Two runs whose numbers a recording keeps in its rarer forms: numbers skipped (a single
+    // one, then three at a time) and numbers written out as they came.
+    {"other-code-drawing", 16, PlayThreeLevels, Numbers::OtherCodeDrawing},
+    {"unknown-generator", 17, PlayThreeLevels, Numbers::UnknownGenerator},
     {"ten-enemies", 15,
      [](Run& run) {
          run.Tap(&FrameKeys::start);
@@ -352,7 +388,7 @@ int main(int argc, char** argv) {
         // A seed that does not make it tries the next ones.
         bool made = false;
         for (unsigned seed = sample.seed; seed < sample.seed + 1000 && !made; seed += 100) {
-            Run run(seed);
+            Run run(seed, sample.numbers);
             if (!sample.play(run)) continue;
             made = true;
             const Replay replay = run.recorder.Finished();

@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# Odd paths handed to the real game or found by it: a folder, a link to nothing or to itself, a
+# pipe, a device, a file of gigabytes. --verify, --replay and --record say why in one line and
+# end with status 2 at once, without a display; the settings and F9 say one line each and the
+# game plays on. --verify started far from the game's files reads none of them.
+#
+#   odd_paths.sh GAME TOOLS_DIR SAMPLE_RUN
+set -uo pipefail
+
+game=$1
+TOOLS=$2
+sample=$3
+# shellcheck source=game_process.sh
+source "$(dirname "$0")/game_process.sh"
+own_sandbox "$@"
+
+fail() {
+    echo "FAIL: $*"
+    sed 's/^/    stderr: /' "$work/stderr" 2>/dev/null | head -n 10
+    exit 1
+}
+
+mkdir "$work/folder"
+ln -s "$work/nowhere" "$work/dangling"
+ln -s "$work/loop-2" "$work/loop"
+ln -s "$work/loop" "$work/loop-2"
+mkfifo "$work/pipe"
+printf 'Tovalinn replay\n' >"$work/huge"
+truncate -s 3G "$work/huge"
+
+# without_display ARGS...: the game with ARGS and no display at all, its status in `status`.
+without_display() {
+    env -u DISPLAY -u WAYLAND_DISPLAY timeout "$PATIENCE" "$game" "$@" \
+        >"$work/stdout" 2>"$work/stderr"
+    status=$?
+}
+
+# one_line_and_two WHAT: the last run ended with 2, said one line and printed nothing else.
+one_line_and_two() {
+    [ "$status" = 2 ] || fail "$1: exit $status, not 2"
+    [ "$(wc -l <"$work/stderr")" = 1 ] || fail "$1: not one line on standard error"
+    [ -s "$work/stdout" ] && fail "$1: printed on standard output"
+    return 0
+}
+
+for odd in folder dangling loop pipe huge /dev/zero; do
+    path=$odd
+    [ "${odd#/}" = "$odd" ] && path=$work/$odd
+    for option in --verify --replay; do
+        without_display "$option" "$path"
+        one_line_and_two "$option $odd"
+    done
+done
+for odd in folder dangling loop pipe /dev/null; do
+    path=$odd
+    [ "${odd#/}" = "$odd" ] && path=$work/$odd
+    without_display --record "$path"
+    one_line_and_two "--record $odd"
+    grep -q "^tovalinn: cannot record the run in $path: " "$work/stderr" ||
+        fail "--record $odd did not say why"
+done
+
+# Far from the game's files, with settings it cannot understand: --verify reads neither.
+mkdir -p "$work/alone" "$work/far" "$XDG_CONFIG_HOME/tovalinn"
+cp "$game" "$work/alone/tovalinn"
+echo "not the game's settings" >"$XDG_CONFIG_HOME/tovalinn/settings.txt"
+(cd "$work/far" && exec env -u DISPLAY "$work/alone/tovalinn" --verify "$sample") \
+    >"$work/stdout" 2>"$work/stderr"
+status=$?
+[ "$status" = 0 ] || fail "--verify from far away: exit $status"
+[ "$(wc -l <"$work/stdout")" = 1 ] || fail "--verify from far away did not say one line"
+grep -q "^$sample: the same run: " "$work/stdout" || fail "--verify from far away said: $(cat "$work/stdout")"
+[ -s "$work/stderr" ] && fail "--verify from far away said more: $(cat "$work/stderr")"
+
+# The settings file a pipe, the replays folder a loop of links: the game starts and plays, one
+# line for each, and F9 saves once the folder is mended.
+rm "$XDG_CONFIG_HOME/tovalinn/settings.txt"
+mkfifo "$XDG_CONFIG_HOME/tovalinn/settings.txt"
+mkdir -p "$XDG_DATA_HOME/tovalinn"
+ln -s "$XDG_DATA_HOME/tovalinn/replays-2" "$XDG_DATA_HOME/tovalinn/replays"
+ln -s "$XDG_DATA_HOME/tovalinn/replays" "$XDG_DATA_HOME/tovalinn/replays-2"
+(cd "$(dirname "$0")/../.." && exec "$game" --windowed) >"$work/stdout" 2>"$work/stderr" &
+GAME_PID=$!
+window=$(find_game_window) || fail "with its settings file a pipe, the game opened no window"
+focus_game "$window" || fail "could not focus the game window"
+grep -q "settings file" "$work/stderr" || fail "a settings file that is a pipe went unmentioned"
+# wait_for_line PATTERN FILE: until a line of FILE matches, for at most PATIENCE seconds.
+wait_for_line() {
+    local deadline=$((SECONDS + PATIENCE))
+    until grep -q "$1" "$2" 2>/dev/null; do
+        [ $SECONDS -lt $deadline ] || return 1
+        kill -0 "$GAME_PID" 2>/dev/null || return 1
+        sleep 0.05
+    done
+}
+xdotool key F9
+wait_for_line "^tovalinn: could not save the run in " "$work/stderr" ||
+    fail "F9 into a loop of links did not say so"
+kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended at F9 into a loop of links"
+[ "$(grep -c -i '^tovalinn' "$work/stderr")" = 2 ] || fail "more than one line each"
+rm "$XDG_DATA_HOME/tovalinn/replays" "$XDG_DATA_HOME/tovalinn/replays-2"
+xdotool key F9
+wait_for_line "^Saved the run (.*) in $XDG_DATA_HOME/tovalinn/replays/" "$work/stdout" ||
+    fail "F9 did not save once the folder was mended"
+close_game
+wait_game "$PATIENCE" || fail "the game did not end with exit code 0 (exit: $GAME_EXIT)"
+saved=$(sed -n 's/^Saved the run (.*) in //p' "$work/stdout" | head -n 1)
+"$game" --verify "$saved" >/dev/null 2>&1 || fail "the run F9 saved does not verify"
+
+echo "ok: odd paths cost one line each, and the game plays on"
