@@ -98,6 +98,18 @@ void BM_VerifyAnHourOfPlay(benchmark::State& state) {
 }
 BENCHMARK(BM_VerifyAnHourOfPlay)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// Reading an hour's file, with every check of its streams, and no game: what --verify and
+// --replay pay before the rules begin.
+void BM_ReadAnHourOfPlay(benchmark::State& state) {
+    const std::string bytes = EncodeReplay(HourOfPlay());
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the loop's idiom
+        const ReplayRead read = DecodeReplay(bytes);
+        if (!read.replay) state.SkipWithError(read.error.c_str());
+    }
+    state.counters["file_bytes"] = static_cast<double>(bytes.size());
+}
+BENCHMARK(BM_ReadAnHourOfPlay)->Unit(benchmark::kMillisecond);
+
 // One frame of the rules, drawn nowhere, without and with its recording: the difference is
 // what recording costs a frame (a whole frame, drawing included, takes about 4 ms).
 void BM_RulesFrame(benchmark::State& state) {

@@ -287,10 +287,10 @@ bool PlayThreeLevels(Run& run) {
 const struct {
     const char* name;
     unsigned seed;
+    Numbers numbers;
     Script play;
-    Numbers numbers = Numbers::Rand;
 } kRuns[] = {
-    {"death-and-restart", 11,
+    {"death-and-restart", 11, Numbers::Rand,
      [](Run& run) {
          run.Tap(&FrameKeys::start);
          run.Tap(&FrameKeys::restart);  // a world with crawlers
@@ -310,7 +310,7 @@ const struct {
          run.Frames(60);
          return true;
      }},
-    {"win-and-next-level", 12,
+    {"win-and-next-level", 12, Numbers::Rand,
      [](Run& run) {
          run.Tap(&FrameKeys::start);
          if (PlayTheLevel(run, true) != Outcome::Won) return false;
@@ -318,7 +318,7 @@ const struct {
          run.Frames(60);
          return run.State().biome == 1;
      }},
-    {"pause-sound-readme", 13,
+    {"pause-sound-readme", 13, Numbers::Rand,
      [](Run& run) {
          run.Tap(&FrameKeys::readme);
          run.Frames(120);  // the readme rises
@@ -336,7 +336,7 @@ const struct {
          run.Frames(30);
          return !run.State().paused && run.State().soundOn;
      }},
-    {"eight-hearts", 14,
+    {"eight-hearts", 14, Numbers::Rand,
      [](Run& run) {
          run.Tap(&FrameKeys::start);
          for (int level = 0; level < 80 && !run.State().hud.HasAllHearts(); ++level) {
@@ -354,9 +354,9 @@ const struct {
      }},
     // Two runs whose numbers a recording keeps in its rarer forms: numbers skipped (a single
     // one, then three at a time) and numbers written out as they came.
-    {"other-code-drawing", 16, PlayThreeLevels, Numbers::OtherCodeDrawing},
-    {"unknown-generator", 17, PlayThreeLevels, Numbers::UnknownGenerator},
-    {"ten-enemies", 15,
+    {"other-code-drawing", 16, Numbers::OtherCodeDrawing, PlayThreeLevels},
+    {"unknown-generator", 17, Numbers::UnknownGenerator, PlayThreeLevels},
+    {"ten-enemies", 15, Numbers::Rand,
      [](Run& run) {
          run.Tap(&FrameKeys::start);
          for (int level = 0; level < 80 && run.State().enemyCount != 10; ++level) {
