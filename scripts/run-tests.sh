@@ -18,7 +18,12 @@ scripts/lint.sh build
 ctest --test-dir build --output-on-failure -j"$jobs"
 
 [ "$sanitizers" = true ] || exit 0
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
+# Leak checking scans every thread's stack, static thread-local storage, the heap and the
+# globals. Not the dynamic thread-local blocks of libraries opened at run time: GCC 12's
+# runtime finds them by intercepting __tls_get_addr, and with Debian 12's C library it can read
+# a stale entry of the graphics drivers' blocks as a range of gigabytes, and its leak checker
+# then crashes at exit ("Tracer caught signal 11"), whichever test ran.
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0
 export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOVALINN_SANITIZE=ON \
