@@ -92,7 +92,7 @@ FileRead Read(const fs::path& path, std::size_t largest, std::string_view start,
         if (error == ELOOP) return Failed("is a loop of symbolic links");
         return Failed("cannot be opened (" + ErrorText(error) + ")");
     }
-    struct stat about {};
+    struct stat about = {};
     if (fstat(file.fd, &about) != 0) return Failed("cannot be examined (" + ErrorText(errno) + ")");
     if (S_ISDIR(about.st_mode)) return Failed("is a folder");
     const bool pipe = S_ISFIFO(about.st_mode);

@@ -107,6 +107,17 @@ hold_for_frames() {
     return $shown
 }
 
+# wait_for_line PATTERN FILE: until a line of FILE matches PATTERN, for at most PATIENCE
+# seconds; fails at once if the game has ended.
+wait_for_line() {
+    local deadline=$((SECONDS + PATIENCE))
+    until grep -q "$1" "$2" 2>/dev/null; do
+        [ $SECONDS -lt $deadline ] || return 1
+        kill -0 "$GAME_PID" 2>/dev/null || return 1
+        sleep 0.05
+    done
+}
+
 # close_game: sends the game window a close request (WM_DELETE_WINDOW).
 close_game() {
     "$TOOLS/close_window" --timeout "$PATIENCE" >/dev/null

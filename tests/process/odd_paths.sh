@@ -84,15 +84,6 @@ GAME_PID=$!
 window=$(find_game_window) || fail "with its settings file a pipe, the game opened no window"
 focus_game "$window" || fail "could not focus the game window"
 grep -q "settings file" "$work/stderr" || fail "a settings file that is a pipe went unmentioned"
-# wait_for_line PATTERN FILE: until a line of FILE matches, for at most PATIENCE seconds.
-wait_for_line() {
-    local deadline=$((SECONDS + PATIENCE))
-    until grep -q "$1" "$2" 2>/dev/null; do
-        [ $SECONDS -lt $deadline ] || return 1
-        kill -0 "$GAME_PID" 2>/dev/null || return 1
-        sleep 0.05
-    done
-}
 xdotool key F9
 wait_for_line "^tovalinn: could not save the run in " "$work/stderr" ||
     fail "F9 into a loop of links did not say so"

@@ -27,15 +27,6 @@ run_game() {
     GAME_PID=$!
 }
 
-# wait_for_line PATTERN FILE: until a line of FILE matches, for at most PATIENCE seconds.
-wait_for_line() {
-    local deadline=$((SECONDS + PATIENCE))
-    until grep -q "$1" "$2" 2>/dev/null; do
-        [ $SECONDS -lt $deadline ] || return 1
-        kill -0 "$GAME_PID" 2>/dev/null || return 1
-        sleep 0.05
-    done
-}
 
 verifies() { "$game" --verify "$1" >/dev/null 2>&1; }
 
