@@ -1,5 +1,6 @@
 #include "platform/read_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <system_error>
 
@@ -15,8 +16,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ErrorText(int error) { return std::generic_category().message(error); }
 
 FileRead Failed(std::string error, FileRead::Problem problem = FileRead::Problem::Other) {
     FileRead read;
@@ -74,6 +73,8 @@ FileRead Read(const fs::path& path, std::size_t largest, std::string_view start,
 }
 
 #else
+
+std::string ErrorText(int error) { return std::generic_category().message(error); }
 
 struct Descriptor {
     int fd = -1;
@@ -151,8 +152,9 @@ std::string WhyNotAFileToWrite(const fs::path& path) {
         const fs::file_status target = fs::status(path, error);
         if (target.type() == fs::file_type::not_found) return "is a link to nothing";
         if (error) {
-            return error.value() == ELOOP ? "is a loop of symbolic links"
-                                          : "cannot be reached (" + error.message() + ")";
+            return error == std::errc::too_many_symbolic_link_levels
+                       ? "is a loop of symbolic links"
+                       : "cannot be reached (" + error.message() + ")";
         }
         if (!fs::is_regular_file(target)) return NotAFile(target.type());
     }
