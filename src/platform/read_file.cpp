@@ -151,11 +151,10 @@ std::string WhyNotAFileToWrite(const fs::path& path) {
         if (error) return "cannot be reached (" + error.message() + ")";
         const fs::file_status target = fs::status(path, error);
         if (target.type() == fs::file_type::not_found) return "is a link to nothing";
-        if (error) {
-            return error == std::errc::too_many_symbolic_link_levels
-                       ? "is a loop of symbolic links"
-                       : "cannot be reached (" + error.message() + ")";
+        if (error == std::errc::too_many_symbolic_link_levels) {
+            return "is a loop of symbolic links";
         }
+        if (error) return "cannot be reached (" + error.message() + ")";
         if (!fs::is_regular_file(target)) return NotAFile(target.type());
     }
     // The file is replaced by renaming another onto it, so it is its folder that is written.
