@@ -98,4 +98,22 @@ wait_game "$PATIENCE" || fail "the game did not end with exit code 0 (exit: $GAM
 saved=$(sed -n 's/^Saved the run (.*) in //p' "$work/stdout" | head -n 1)
 "$game" --verify "$saved" >/dev/null 2>&1 || fail "the run F9 saved does not verify"
 
+# --record into a folder that is gone by the time the window closes, a loop of links in its
+# place: one line says so, and the run is saved where F9 saves instead of being lost.
+mkdir "$work/gone"
+(cd "$(dirname "$0")/../.." && exec "$game" --windowed --record "$work/gone/run.replay") \
+    >"$work/stdout" 2>"$work/stderr" &
+GAME_PID=$!
+find_game_window >/dev/null || fail "--record opened no window"
+rmdir "$work/gone"
+ln -s "$work/gone" "$work/gone"
+close_game
+wait_game "$PATIENCE" || fail "--record into a lost folder: exit $GAME_EXIT"
+grep -q "^tovalinn: could not save the run in $work/gone/run.replay: " "$work/stderr" ||
+    fail "--record into a lost folder did not say so"
+saved=$(sed -n "s|^Saved the run (.*) in \($XDG_DATA_HOME/tovalinn/replays/.*\)|\1|p" \
+    "$work/stdout")
+[ -n "$saved" ] || fail "--record into a lost folder did not save the run where F9 saves"
+"$game" --verify "$saved" >/dev/null 2>&1 || fail "the run saved in its stead does not verify"
+
 echo "ok: odd paths cost one line each, and the game plays on"
