@@ -209,6 +209,13 @@ TEST(ReplayVerify, TheVerdictSaysWhichValueIsTheRecordings) {
         game.inputClock.start = sf::microseconds(clock.recording);
         EXPECT_EQ(FirstDifference(now, RuleStateOf(game)), clock.says);
     }
+
+    // A value no text of its own tells apart from another is shown with its word as well: the
+    // second word says whether the game is paused, and any word but 0 reads as yes.
+    StateWords game = RuleStateOf(*play.game), recording = game;
+    game[1] = 2;
+    recording[1] = 1;
+    EXPECT_EQ(FirstDifference(game, recording), "paused yes (2), recording says yes (1)");
 }
 
 // The summary counts what the run did: each shipped recording, played back, says it.
