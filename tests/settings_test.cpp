@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -55,8 +56,8 @@ TEST(Settings, ReadsOnlyWhatTheGameWrites) {
         {"# a note\r\nversion 1\r\n\r\nfullscreen yes\r\n", true},  // edited on Windows
         {"version 1\n", true},                                      // the rest as default
         {"", false},
-        {"fullscreen yes\n", false},  // no version
-        {"version 2\nfullscreen yes\n", false},
+        {"fullscreen yes\n", false},             // no version
+        {"version 3\nfullscreen yes\n", false},  // a newer game's
         {"version 1\nfullscreen maybe\n", false},
         {"version 1\nfullscreen yes\nfullscreen no\n", false},
         {"version 1\nvolume 11\n", false},
@@ -68,7 +69,91 @@ TEST(Settings, ReadsOnlyWhatTheGameWrites) {
         EXPECT_EQ(ParseSettings(file.text).has_value(), file.understood) << file.text;
     }
     EXPECT_EQ(ParseSettings("version 1\npixel-perfect yes\n"), (Settings{false, true}));
-    EXPECT_FALSE(ParseSettings("version 1\n" + std::string(5000, '#')).has_value());
+    EXPECT_FALSE(ParseSettings("version 1\n" + std::string(9000, '#')).has_value());
+}
+
+TEST(Settings, TheOptionsSurviveTheFile) {
+    Settings settings;
+    settings.musicVolume = 40;
+    settings.effectsVolume = 0;
+    settings.pauseOnFocusLoss = true;
+    settings.gameSpeed = 75;
+    BindKey(settings.bindings, Action::WalkRight, 0, {sf::Keyboard::Key::L, KeyLookup::ByPosition});
+    BindKey(settings.bindings, Action::SaveRun, 1, {sf::Keyboard::Key::Numpad0});
+    BindButton(settings.bindings, PadFamily::PlayStation, Action::NextWorld, 5);
+    EXPECT_EQ(ParseSettings(FormatSettings(settings)), settings) << FormatSettings(settings);
+    EXPECT_EQ(ParseSettings(FormatSettings(Settings{})), Settings{});
+}
+
+// Each damaged or unknown line costs one line and its own setting's default; the rest counts.
+TEST(Settings, ADamagedLineCostsOnlyItsOwnSetting) {
+    const std::string good = "version 2\nfullscreen yes\nmusic-volume 60\n";
+    Settings base;
+    base.fullscreen = true;
+    base.musicVolume = 60;
+    const auto with = [&base](auto change) {
+        Settings settings = base;
+        change(settings);
+        return settings;
+    };
+    const Bindings& defaults = DefaultBindings();
+    const struct {
+        const char* line;
+        Settings expected;
+        bool complained;
+    } kLines[] = {
+        {"effects-volume 30", with([](Settings& s) { s.effectsVolume = 30; }), false},
+        {"effects-volume 35", base, true},
+        {"effects-volume 110", base, true},
+        {"effects-volume -10", base, true},
+        {"music-volume 0", with([](Settings& s) { s.musicVolume = 0; }), false},
+        {"music-volume", base, true},
+        {"game-speed 50", with([](Settings& s) { s.gameSpeed = 50; }), false},
+        {"game-speed 60", base, true},
+        {"pause-on-focus-loss yes", with([](Settings& s) { s.pauseOnFocusLoss = true; }), false},
+        {"pause-on-focus-loss 1", base, true},
+        {"key walk-up place:I none", with([](Settings& s) {
+             s.bindings.keys[0] = {KeyBinding{sf::Keyboard::Key::I, KeyLookup::ByPosition}, {}};
+         }),
+         false},
+        {"key walk-up K Bogus", base, true},  // that action's defaults
+        {"key walk-up F1 W", base, true},     // the screen's own key
+        {"key walk-up Up", base, true},
+        {"key fly Up W", base, true},
+        {"pad xbox pause 3", with([&](Settings& s) { s.bindings.buttons[0][7] = 3; }), false},
+        {"pad xbox pause none", with([&](Settings& s) { s.bindings.buttons[0][7] = -1; }), false},
+        {"pad xbox pause 9", base, true},  // a stick pressed in
+        {"pad xbox pause 32", base, true},
+        {"pad steam pause 3", base, true},
+        {"volume 11", base, true},
+        {"fullscreen no", with([](Settings& s) { s.fullscreen = false; }), false},
+    };
+    for (const auto& c : kLines) {
+        std::vector<std::string> problems;
+        const std::optional<Settings> read = ParseSettings(good + c.line + "\n", &problems);
+        ASSERT_TRUE(read) << c.line;
+        EXPECT_EQ(*read, c.expected) << c.line;
+        EXPECT_EQ(problems.size(), c.complained ? 1u : 0u) << c.line;
+    }
+    // A damaged key line leaves the keys of an earlier good line for that action alone.
+    std::vector<std::string> problems;
+    const std::optional<Settings> read =
+        ParseSettings(good + "key sound K none\nkey walk-up Up ???\n", &problems);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->bindings.keys[6][0], (KeyBinding{sf::Keyboard::Key::K}));
+    EXPECT_EQ(read->bindings.keys[0], defaults.keys[0]);
+}
+
+TEST(Settings, EachDamagedLineIsNamedOnceWhenTheFileIsLoaded) {
+    ConfigFolder config;
+    config.Write("version 2\ngame-speed 50\nmusic-volume loud\nkey sound \x1b[31m none\n");
+    std::ostringstream errors;
+    const Settings loaded = LoadSettings(config.file, errors);
+    EXPECT_EQ(loaded.gameSpeed, 50);
+    EXPECT_EQ(loaded.musicVolume, 100);
+    const std::string said = errors.str();
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 2) << said;
+    EXPECT_EQ(said.find('\x1b'), std::string::npos) << "no terminal escapes from the file";
 }
 
 TEST(Settings, KeptAcrossRunsInTheConfigurationFolder) {

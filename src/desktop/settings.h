@@ -5,24 +5,40 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
-// What the game remembers between runs: only how its picture is shown. Sound always starts on.
+#include "desktop/bindings.h"
+
+// What the game remembers between runs: how its picture is shown and the player's options.
+// Sound always starts on. Without a file every value is the game as it was made.
 struct Settings {
     bool fullscreen = false;
     bool pixelPerfect = false;  // whole-number scale, centred between black bars
+    int musicVolume = 100;      // per cent of the music's designed volume, in steps of 10
+    int effectsVolume = 100;    // the same for the three effects
+    bool pauseOnFocusLoss = false;
+    int gameSpeed = 100;  // per cent: 100, 75 or 50
+    Bindings bindings = DefaultBindings();
     bool operator==(const Settings&) const = default;
 };
 
-// The settings file's text. A file the game did not write (damaged, another version, another
-// program's) reads as nothing.
+inline constexpr int kVolumeStep = 10;
+inline constexpr int kGameSpeeds[] = {100, 75, 50};
+
+// The settings file's text, and back. A file of another version or another program's reads as
+// nothing. Within a file of this version, a line that is damaged or unknown leaves its one
+// setting at its default and is named in `problems`, one line each; the rest still counts.
+// A version-1 file (only the picture's two settings) is read whole or not at all, as always.
 std::string FormatSettings(const Settings& settings);
-std::optional<Settings> ParseSettings(std::string_view text);
+std::optional<Settings> ParseSettings(std::string_view text,
+                                      std::vector<std::string>* problems = nullptr);
 
 // tovalinn/settings.txt in the user's configuration folder; empty when there is no such folder.
 std::filesystem::path SettingsPath();
 
 // The settings as a run starts with them: the defaults when there is no file. A file that
-// cannot be read or makes no sense costs one line on `errors`, and stays as it is.
+// cannot be read or makes no sense costs one line on `errors`, and stays as it is; so does
+// each damaged line of a file that otherwise makes sense.
 Settings LoadSettings(const std::filesystem::path& path, std::ostream& errors);
 
 // Writes the settings atomically; a failure costs one line on `errors`. Returns whether saved.

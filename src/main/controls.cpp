@@ -10,26 +10,30 @@ bool DebounceOver(const GameState& game) { return game.inputClock.Seconds() > kD
 
 }  // namespace
 
-FrameKeys HeardKeys(FrameIo& io) { return io.hasFocus() ? io.readKeys() : FrameKeys{}; }
-
-FrameKeys ReadKeyboard(const KeyQuestion& held) {
-    using Key = sf::Keyboard::Key;
-    const auto meaning = [&held](Key key) { return held(key, KeyLookup::ByMeaning); };
-    const auto letter = [&held](Key key) { return held(key, kLetterLookup); };
-    FrameKeys keys;
-    keys.restart = letter(Key::R);
-    keys.sound = letter(Key::M);
-    keys.pause = meaning(Key::Escape);
-    keys.up = meaning(Key::Up) || letter(Key::W);
-    keys.down = meaning(Key::Down) || letter(Key::S);
-    keys.left = meaning(Key::Left) || letter(Key::A);
-    keys.right = meaning(Key::Right) || letter(Key::D);
-    keys.start = meaning(Key::Num1) || meaning(Key::Numpad1);
-    keys.readme = meaning(Key::Num2) || meaning(Key::Numpad2);
+FrameKeys HeardKeys(FrameIo& io) {
+    FrameKeys keys = io.hasFocus() ? io.readKeys() : FrameKeys{};
+    if (io.pauseWanted && io.pauseWanted()) keys.pauseAtOnce = true;
     return keys;
 }
 
-FrameKeys ReadKeyboard() { return ReadKeyboard(KeyIsHeld); }
+FrameKeys ReadKeyboard(const KeyQuestion& held, const Bindings& bindings) {
+    const auto action = [&](Action a) { return ActionHeld(bindings, a, held); };
+    FrameKeys keys;
+    keys.restart = action(Action::NextWorld);
+    keys.sound = action(Action::Sound);
+    keys.pause = action(Action::Pause);
+    keys.up = action(Action::WalkUp);
+    keys.down = action(Action::WalkDown);
+    keys.left = action(Action::WalkLeft);
+    keys.right = action(Action::WalkRight);
+    keys.start = action(Action::Start);
+    keys.readme = action(Action::Readme);
+    return keys;
+}
+
+FrameKeys ReadKeyboard(const KeyQuestion& held) { return ReadKeyboard(held, DefaultBindings()); }
+
+FrameKeys ReadKeyboard(const Bindings& bindings) { return ReadKeyboard(KeyIsHeld, bindings); }
 
 bool LevelIsDue(const GameState& game, const FrameKeys& keys) {
     constexpr float kVictoryPauseSeconds = 5;
@@ -45,6 +49,12 @@ void ToggleSound(GameState& game, const FrameKeys& keys) {
 }
 
 void TogglePause(GameState& game, const FrameKeys& keys) {
+    // The options screen or the focus leaving: paused as Escape pauses, without its wait.
+    if (keys.pauseAtOnce && !game.paused) {
+        game.paused = true;
+        game.inputClock.Reset();
+        return;
+    }
     if (keys.pause && DebounceOver(game)) {
         game.paused = !game.paused;
         game.inputClock.Reset();

@@ -134,8 +134,9 @@ long RunGame(GameState& game, FrameIo& io) {
 FrameIo WindowIo(sf::RenderWindow& window, Presenter& presenter) {
     FrameIo io;
     // The keyboard and every pad SFML sees; the pads' sticks remember what they held.
-    io.readKeys = [pads = Gamepads{}]() mutable {
-        return MergeKeys(ReadKeyboard(), pads.Read(ReadJoysticks()));
+    io.readKeys = [pads = Gamepads{}, &presenter]() mutable {
+        const Bindings& bindings = presenter.remembered.bindings;
+        return MergeKeys(ReadKeyboard(bindings), pads.Read(ReadJoysticks(), bindings));
     };
     io.hasFocus = [&window] { return window.hasFocus(); };
     io.nextEvent = [&window, &presenter]() -> std::optional<sf::Event> {

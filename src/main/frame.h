@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 
+#include "desktop/bindings.h"
 #include "desktop/presenter.h"
 #include "main/game_state.h"
 #include "media/sfml_compat.h"
@@ -23,13 +24,18 @@ struct FrameKeys {
     bool right = false;    // Right arrow or D
     bool start = false;    // 1 or keypad 1
     bool readme = false;   // 2 or keypad 2
+    // Not a key: the game must pause now, whatever the key clock says, as Escape would pause
+    // it. The options screen opening during play asks for it, and so may the window losing the
+    // focus.
+    bool pauseAtOnce = false;
 };
 
 // One of the keys above, for tables of keys.
 using FrameKey = bool FrameKeys::*;
 inline constexpr FrameKey kEveryFrameKey[] = {
-    &FrameKeys::restart, &FrameKeys::sound, &FrameKeys::pause, &FrameKeys::up,     &FrameKeys::down,
-    &FrameKeys::left,    &FrameKeys::right, &FrameKeys::start, &FrameKeys::readme,
+    &FrameKeys::restart, &FrameKeys::sound,       &FrameKeys::pause, &FrameKeys::up,
+    &FrameKeys::down,    &FrameKeys::left,        &FrameKeys::right, &FrameKeys::start,
+    &FrameKeys::readme,  &FrameKeys::pauseAtOnce,
 };
 
 // Where a frame meets the outside world. The game wires it to its window and keyboard; tests
@@ -37,6 +43,8 @@ inline constexpr FrameKey kEveryFrameKey[] = {
 struct FrameIo {
     std::function<FrameKeys()> readKeys;
     std::function<bool()> hasFocus;
+    // Whether the game must pause at once this frame; may be empty.
+    std::function<bool()> pauseWanted;
     std::function<std::optional<sf::Event>()> nextEvent;
     std::function<sf::RenderTarget&()> target;  // where this frame draws
     std::function<void()> present;
@@ -47,14 +55,15 @@ struct FrameIo {
 // The real window and keyboard. The presenter takes the window's events that are its own and
 // says where each frame draws.
 FrameIo WindowIo(sf::RenderWindow& window, Presenter& presenter);
-// Reads the keys through `held`, which answers whether a key is down when asked for by what it
-// means or by where it sits.
-using KeyQuestion = std::function<bool(sf::Keyboard::Key, KeyLookup)>;
+// Reads the keys bound to each action through `held`, which answers whether a key is down when
+// asked for by what it means or by where it sits.
+FrameKeys ReadKeyboard(const KeyQuestion& held, const Bindings& bindings);
 FrameKeys ReadKeyboard(const KeyQuestion& held);
-FrameKeys ReadKeyboard();
+FrameKeys ReadKeyboard(const Bindings& bindings);
 // The keys this frame hears. The keyboard is read whole, whichever program it types into, so
 // while the window does not have the focus the game hears nothing: typing in another program
-// never steers the character, pauses or mutes.
+// never steers the character, pauses or mutes. A pause that must come at once comes all the
+// same.
 FrameKeys HeardKeys(FrameIo& io);
 
 // One frame of the game, its fifteen steps in order.

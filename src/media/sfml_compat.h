@@ -68,24 +68,32 @@ inline sf::Event CloseRequest() {
 struct KeyPress {
     sf::Keyboard::Key key;
     bool alt = false;
+    int place = -1;  // the scancode of the key's place, where the library can tell
 };
 
 inline std::optional<KeyPress> KeyPressOf(const sf::Event& event) {
 #if SFML_VERSION_MAJOR >= 3
     if (const auto* pressed = event.getIf<sf::Event::KeyPressed>()) {
-        return KeyPress{pressed->code, pressed->alt};
+        return KeyPress{pressed->code, pressed->alt, static_cast<int>(pressed->scancode)};
+    }
+#else
+#if SFML_VERSION_MINOR >= 6
+    if (event.type == sf::Event::KeyPressed) {
+        return KeyPress{event.key.code, event.key.alt, static_cast<int>(event.key.scancode)};
     }
 #else
     if (event.type == sf::Event::KeyPressed) return KeyPress{event.key.code, event.key.alt};
 #endif
+#endif
     return std::nullopt;
 }
 
-inline sf::Event KeyPressEvent(sf::Keyboard::Key key, bool alt = false) {
+inline sf::Event KeyPressEvent(sf::Keyboard::Key key, bool alt = false, int place = -1) {
 #if SFML_VERSION_MAJOR >= 3
     sf::Event::KeyPressed pressed;
     pressed.code = key;
     pressed.alt = alt;
+    pressed.scancode = static_cast<sf::Keyboard::Scancode>(place);
     return sf::Event(pressed);
 #else
     sf::Event event;
@@ -93,6 +101,11 @@ inline sf::Event KeyPressEvent(sf::Keyboard::Key key, bool alt = false) {
     event.key = {};
     event.key.code = key;
     event.key.alt = alt;
+#if SFML_VERSION_MINOR >= 6
+    event.key.scancode = static_cast<sf::Keyboard::Scancode>(place);
+#else
+    (void)place;
+#endif
     return event;
 #endif
 }
@@ -118,19 +131,163 @@ inline constexpr bool kKeysByPosition =
 inline constexpr KeyLookup kLetterLookup =
     kKeysByPosition ? KeyLookup::ByPosition : KeyLookup::ByMeaning;
 
+// The keys a player can bind, each with the name the settings file gives it and, where the
+// library can tell places, the place it has on a US keyboard. A key asked for by position is
+// the key at that place, whatever the layout prints on it.
+struct KeyName {
+    const char* name;
+    sf::Keyboard::Key key;
+    int place;  // the library's scancode for that place; -1 where it cannot tell places
+};
+#if SFML_VERSION_MAJOR >= 3 || SFML_VERSION_MINOR >= 6
+#define TOVALINN_KEY_AS(name, key, place) \
+    KeyName { #name, sf::Keyboard::Key::key, static_cast < int>(sf::Keyboard::Scan::place) }
+#else
+#define TOVALINN_KEY_AS(name, key, place) \
+    KeyName { #name, sf::Keyboard::Key::key, -1 }
+#endif
+#define TOVALINN_KEY(name, place) TOVALINN_KEY_AS(name, name, place)
+// SFML 3 calls the quote and the tilde keys by their places' names; the file keeps the old.
+#if SFML_VERSION_MAJOR >= 3
+#define TOVALINN_QUOTE_KEY TOVALINN_KEY_AS(Quote, Apostrophe, Apostrophe)
+#define TOVALINN_TILDE_KEY TOVALINN_KEY_AS(Tilde, Grave, Grave)
+#else
+#define TOVALINN_QUOTE_KEY TOVALINN_KEY_AS(Quote, Quote, Apostrophe)
+#define TOVALINN_TILDE_KEY TOVALINN_KEY_AS(Tilde, Tilde, Grave)
+#endif
+inline constexpr KeyName kKeyNames[] = {
+    TOVALINN_KEY(A, A),
+    TOVALINN_KEY(B, B),
+    TOVALINN_KEY(C, C),
+    TOVALINN_KEY(D, D),
+    TOVALINN_KEY(E, E),
+    TOVALINN_KEY(F, F),
+    TOVALINN_KEY(G, G),
+    TOVALINN_KEY(H, H),
+    TOVALINN_KEY(I, I),
+    TOVALINN_KEY(J, J),
+    TOVALINN_KEY(K, K),
+    TOVALINN_KEY(L, L),
+    TOVALINN_KEY(M, M),
+    TOVALINN_KEY(N, N),
+    TOVALINN_KEY(O, O),
+    TOVALINN_KEY(P, P),
+    TOVALINN_KEY(Q, Q),
+    TOVALINN_KEY(R, R),
+    TOVALINN_KEY(S, S),
+    TOVALINN_KEY(T, T),
+    TOVALINN_KEY(U, U),
+    TOVALINN_KEY(V, V),
+    TOVALINN_KEY(W, W),
+    TOVALINN_KEY(X, X),
+    TOVALINN_KEY(Y, Y),
+    TOVALINN_KEY(Z, Z),
+    TOVALINN_KEY(Num0, Num0),
+    TOVALINN_KEY(Num1, Num1),
+    TOVALINN_KEY(Num2, Num2),
+    TOVALINN_KEY(Num3, Num3),
+    TOVALINN_KEY(Num4, Num4),
+    TOVALINN_KEY(Num5, Num5),
+    TOVALINN_KEY(Num6, Num6),
+    TOVALINN_KEY(Num7, Num7),
+    TOVALINN_KEY(Num8, Num8),
+    TOVALINN_KEY(Num9, Num9),
+    TOVALINN_KEY(Escape, Escape),
+    TOVALINN_KEY(LControl, LControl),
+    TOVALINN_KEY(LShift, LShift),
+    TOVALINN_KEY(LAlt, LAlt),
+    TOVALINN_KEY(RControl, RControl),
+    TOVALINN_KEY(RShift, RShift),
+    TOVALINN_KEY(RAlt, RAlt),
+    TOVALINN_KEY(Menu, Menu),
+    TOVALINN_KEY(LBracket, LBracket),
+    TOVALINN_KEY(RBracket, RBracket),
+    TOVALINN_KEY(Semicolon, Semicolon),
+    TOVALINN_KEY(Comma, Comma),
+    TOVALINN_KEY(Period, Period),
+    TOVALINN_QUOTE_KEY,
+    TOVALINN_KEY(Slash, Slash),
+    TOVALINN_KEY(Backslash, Backslash),
+    TOVALINN_TILDE_KEY,
+    TOVALINN_KEY(Equal, Equal),
+    TOVALINN_KEY(Hyphen, Hyphen),
+    TOVALINN_KEY(Space, Space),
+    TOVALINN_KEY(Enter, Enter),
+    TOVALINN_KEY(Backspace, Backspace),
+    TOVALINN_KEY(Tab, Tab),
+    TOVALINN_KEY(PageUp, PageUp),
+    TOVALINN_KEY(PageDown, PageDown),
+    TOVALINN_KEY(End, End),
+    TOVALINN_KEY(Home, Home),
+    TOVALINN_KEY(Insert, Insert),
+    TOVALINN_KEY(Delete, Delete),
+    TOVALINN_KEY(Add, NumpadPlus),
+    TOVALINN_KEY(Subtract, NumpadMinus),
+    TOVALINN_KEY(Multiply, NumpadMultiply),
+    TOVALINN_KEY(Divide, NumpadDivide),
+    TOVALINN_KEY(Left, Left),
+    TOVALINN_KEY(Right, Right),
+    TOVALINN_KEY(Up, Up),
+    TOVALINN_KEY(Down, Down),
+    TOVALINN_KEY(Numpad0, Numpad0),
+    TOVALINN_KEY(Numpad1, Numpad1),
+    TOVALINN_KEY(Numpad2, Numpad2),
+    TOVALINN_KEY(Numpad3, Numpad3),
+    TOVALINN_KEY(Numpad4, Numpad4),
+    TOVALINN_KEY(Numpad5, Numpad5),
+    TOVALINN_KEY(Numpad6, Numpad6),
+    TOVALINN_KEY(Numpad7, Numpad7),
+    TOVALINN_KEY(Numpad8, Numpad8),
+    TOVALINN_KEY(Numpad9, Numpad9),
+    TOVALINN_KEY(F1, F1),
+    TOVALINN_KEY(F2, F2),
+    TOVALINN_KEY(F3, F3),
+    TOVALINN_KEY(F4, F4),
+    TOVALINN_KEY(F5, F5),
+    TOVALINN_KEY(F6, F6),
+    TOVALINN_KEY(F7, F7),
+    TOVALINN_KEY(F8, F8),
+    TOVALINN_KEY(F9, F9),
+    TOVALINN_KEY(F10, F10),
+    TOVALINN_KEY(F11, F11),
+    TOVALINN_KEY(F12, F12),
+    TOVALINN_KEY(Pause, Pause),
+};
+#undef TOVALINN_KEY
+#undef TOVALINN_KEY_AS
+#undef TOVALINN_QUOTE_KEY
+#undef TOVALINN_TILDE_KEY
+
+inline const KeyName* FindKeyName(sf::Keyboard::Key key) {
+    for (const KeyName& name : kKeyNames) {
+        if (name.key == key) return &name;
+    }
+    return nullptr;
+}
+
 inline bool KeyIsHeld(sf::Keyboard::Key key, KeyLookup lookup) {
 #if SFML_VERSION_MAJOR >= 3 || SFML_VERSION_MINOR >= 6
-    const bool letter = key >= sf::Keyboard::Key::A && key <= sf::Keyboard::Key::Z;
-    if (lookup == KeyLookup::ByPosition && letter) {
-        // The letters run A to Z in both lists, keys and places alike.
-        const int offset = static_cast<int>(key) - static_cast<int>(sf::Keyboard::Key::A);
-        const int place = static_cast<int>(sf::Keyboard::Scan::A) + offset;
-        return sf::Keyboard::isKeyPressed(static_cast<sf::Keyboard::Scancode>(place));
+    if (lookup == KeyLookup::ByPosition) {
+        const KeyName* name = FindKeyName(key);
+        if (!name) return false;
+        return sf::Keyboard::isKeyPressed(static_cast<sf::Keyboard::Scancode>(name->place));
     }
 #else
     (void)lookup;
 #endif
     return sf::Keyboard::isKeyPressed(key);
+}
+
+// What the player's layout prints on the key at that place, where the library can tell
+// ("Z" for the place of W on an AZERTY keyboard); empty where it cannot.
+inline std::string PrintedOnKey(int place) {
+#if SFML_VERSION_MAJOR >= 3 || SFML_VERSION_MINOR >= 6
+    if (place < 0) return {};
+    return sf::Keyboard::getDescription(static_cast<sf::Keyboard::Scancode>(place)).toAnsiString();
+#else
+    (void)place;
+    return {};
+#endif
 }
 
 // ---- Rectangles
