@@ -76,6 +76,28 @@ TEST(Debounce, HoldingEscapeForTwoSecondsFlipsPauseFourTimes) {
     EXPECT_EQ(flips, 4);
 }
 
+// The options screen or the focus leaving pause as Escape pauses, but at once: the key clock
+// may be far from run out. Asked again, they never resume.
+TEST(Debounce, APauseAtOnceComesWhateverTheKeyClockSays) {
+    PlayHarness play;
+    ClearStage(*play.game);
+    play.Hold(Keys({&FrameKeys::right}), 3);  // the key clock just started again
+    play.Hold(Keys({&FrameKeys::pauseAtOnce}), 1);
+    EXPECT_TRUE(play.game->paused);
+    play.Wait(1);
+    play.Hold(Keys({&FrameKeys::pauseAtOnce}), 3);
+    EXPECT_TRUE(play.game->paused);
+    play.Hold(kEscape, 1);
+    EXPECT_FALSE(play.game->paused);
+    // As after Escape, Escape goes on only once the half second is over.
+    play.Wait(1);
+    play.Hold(Keys({&FrameKeys::pauseAtOnce}), 1);
+    play.Hold(kEscape, 15);
+    EXPECT_TRUE(play.game->paused);
+    play.Hold(kEscape, 1);
+    EXPECT_FALSE(play.game->paused);
+}
+
 TEST(Focus, AnUnfocusedWindowHearsNoKeys) {
     PlayHarness play;
     GameState& game = *play.game;

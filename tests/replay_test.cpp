@@ -100,6 +100,35 @@ TEST(ReplayVerify, ARecordedRunIsTheSameRunWhenPlayedBack) {
         << verdict.line;
 }
 
+// A pause that came at once (the options screen, the focus leaving) is a key bit format 1 did
+// not have: such a run is written as format 2, and every other run still as format 1.
+TEST(ReplayFile, OnlyARunThatPausedAtOnceNeedsTheNewerFormat) {
+    EXPECT_EQ(RecordADeathAndARestart().format, 1u);
+
+    RecordedPlay run;
+    PlayHarness& play = run.play;
+    play.Frames(20);
+    play.Hold(Keys({&FrameKeys::start}), 1);
+    play.Hold(Keys({&FrameKeys::right}), 5);
+    play.Hold(Keys({&FrameKeys::pauseAtOnce}), 1);  // the key clock far from run out
+    ASSERT_TRUE(play.game->paused);
+    play.Hold(Keys({&FrameKeys::right}), 5);
+    const Replay replay = run.Finished();
+    EXPECT_EQ(replay.format, 2u);
+    const ReplayRead read = DecodeReplay(EncodeReplay(replay));
+    ASSERT_TRUE(read.replay) << read.error;
+    const Verdict verdict = VerifyReplay(*read.replay);
+    EXPECT_EQ(verdict.status, 0) << verdict.line;
+
+    // Played back without the bit, the run is not the same.
+    Replay stripped = replay;
+    std::vector<RecordedFrame> frames = FramesOf(stripped);
+    for (RecordedFrame& frame : frames)
+        frame.keyBits &= (1u << kFormat1KeyBits) - 1;
+    SetFrames(stripped, frames);
+    EXPECT_EQ(VerifyReplay(stripped).status, 1);
+}
+
 // One frame's keys changed: the check names the first checkpoint after it and what differs.
 TEST(ReplayVerify, AChangedKeyIsFoundWithinASecondAndNamed) {
     const Replay recorded = RecordADeathAndARestart();
@@ -399,7 +428,9 @@ TEST(ReplayFile, ANewerFormatIsRefusedByName) {
     replay.format = kReplayFormat + 1;
     const ReplayRead read = DecodeReplay(EncodeReplay(replay));
     EXPECT_FALSE(read.replay);
-    EXPECT_EQ(read.error, "made by a newer Tovalinn (replay format 2; this one plays up to 1)");
+    EXPECT_EQ(read.error, "made by a newer Tovalinn (replay format " +
+                              std::to_string(kReplayFormat + 1) + "; this one plays up to " +
+                              std::to_string(kReplayFormat) + ")");
 }
 
 TEST(ReplayFile, VerifyingSaysOneLineAndExitsTwoForWhatIsNoRun) {

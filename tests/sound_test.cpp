@@ -55,6 +55,36 @@ TEST(SoundCues, MLevelsEverySoundOnTheNextFrameWithoutStoppingAny) {
     EXPECT_FLOAT_EQ(v.coin, 75);
 }
 
+// The player's volumes are shares of the designed ones: at 100 % every sound is as designed.
+TEST(SoundCues, ThePlayersVolumesAreSharesOfTheDesignedOnes) {
+    const struct {
+        float music, effects;
+        bool soundOn;
+        Volumes expected;
+    } kCases[] = {
+        {1, 1, true, {75, 75, 75, 75}},
+        {1, 1, false, {0, 0, 0, 10}},
+        {0.5f, 0.3f, true, {37.5f, 22.5f, 22.5f, 22.5f}},
+        {0.5f, 0.3f, false, {0, 0, 0, 3}},
+        {0, 1, true, {0, 75, 75, 75}},
+        {1, 0, true, {75, 0, 0, 0}},
+    };
+    PlayHarness play;
+    SoundCues& sounds = play.game->sounds;
+    for (const auto& c : kCases) {
+        sounds.musicLevel = c.music;
+        sounds.effectsLevel = c.effects;
+        sounds.SetVolumes(c.soundOn);
+        const Volumes v = VolumesOf(sounds);
+        const std::string where = "music " + std::to_string(c.music) + ", effects " +
+                                  std::to_string(c.effects) + (c.soundOn ? ", on" : ", off");
+        EXPECT_NEAR(v.music, c.expected.music, 0.01f) << where;
+        EXPECT_NEAR(v.fanfare, c.expected.fanfare, 0.01f) << where;
+        EXPECT_NEAR(v.ohno, c.expected.ohno, 0.01f) << where;
+        EXPECT_NEAR(v.coin, c.expected.coin, 0.01f) << where;
+    }
+}
+
 TEST(SoundCues, DeathStopsTheMusicAndPlaysOhnoUntilTheNextLevel) {
     PlayHarness play;
     GameState& game = *play.game;

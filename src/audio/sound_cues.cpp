@@ -87,10 +87,10 @@ const SoundCues::Channels* SoundCues::Heard() const {
 void SoundCues::SetVolumes(bool soundOn) {
     Channels* c = Heard();
     if (!c) return;
-    c->music.setVolume(soundOn ? kSoundOnVolume : kSoundOffVolume);
-    c->fanfare.setVolume(soundOn ? kSoundOnVolume : kSoundOffVolume);
-    c->ohno.setVolume(soundOn ? kSoundOnVolume : kSoundOffVolume);
-    c->coin.setVolume(soundOn ? kSoundOnVolume : kMutedCoinVolume);
+    c->music.setVolume((soundOn ? kSoundOnVolume : kSoundOffVolume) * musicLevel);
+    c->fanfare.setVolume((soundOn ? kSoundOnVolume : kSoundOffVolume) * effectsLevel);
+    c->ohno.setVolume((soundOn ? kSoundOnVolume : kSoundOffVolume) * effectsLevel);
+    c->coin.setVolume((soundOn ? kSoundOnVolume : kMutedCoinVolume) * effectsLevel);
 }
 
 void SoundCues::StartMusic() {

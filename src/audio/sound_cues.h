@@ -51,6 +51,9 @@ struct SoundCues {
     ErrorCapture audioErrors;  // first member: in place before any buffer or sound exists
     std::optional<Channels> channels;
     bool hasDevice = true;  // true only with channels
+    // The player's share of the designed volumes, 0 to 1; at 1 every sound is as designed.
+    float musicLevel = 1;
+    float effectsLevel = 1;
 
     explicit SoundCues(bool withChannels = true);
     ~SoundCues();
@@ -59,6 +62,7 @@ struct SoundCues {
     Channels* Heard();
     const Channels* Heard() const;
 
+    // 75 with the sound on; with it off, silence but for a faint coin: each times its level.
     void SetVolumes(bool soundOn);
     void StartMusic();
     bool MusicIsPlaying() const;

@@ -2,8 +2,10 @@
 
 #include <SFML/Graphics/Sprite.hpp>
 #include <SFML/Graphics/View.hpp>
+#include <SFML/System/Sleep.hpp>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <utility>
 
 #include "media/sfml_compat.h"
@@ -80,13 +82,32 @@ void Presenter::ToggleFullscreen() {
         windowedPosition = window.getPosition();
     }
     if (reopen) reopen(fullscreen, windowedSize, windowedPosition);
+    if (slowFrame != sf::Time::Zero) window.setFramerateLimit(0);  // the new window's limit
     remembered.fullscreen = fullscreen;
     if (save) save(remembered);
+}
+
+void Presenter::SetPace(unsigned framesPerSecond, int percent) {
+    frameRate = framesPerSecond;
+    if (percent >= 100 || percent <= 0 || framesPerSecond == 0) {
+        slowFrame = sf::Time::Zero;
+        window.setFramerateLimit(framesPerSecond);
+        return;
+    }
+    const std::int64_t perSecondTimes100 = std::int64_t{framesPerSecond} * percent;
+    slowFrame = sf::microseconds(std::int64_t{100'000'000} / perSecondTimes100);
+    window.setFramerateLimit(0);
+    paceClock.restart();
 }
 
 void Presenter::Present() {
     ShowPicture();
     window.display();
+    if (slowFrame != sf::Time::Zero) {
+        // As the window's own limit does it: sleep away what is left of the frame.
+        sf::sleep(slowFrame - paceClock.getElapsedTime());
+        paceClock.restart();
+    }
     if (fullscreenWanted != fullscreen) ToggleFullscreen();
     ChooseTarget();
 }

@@ -3,6 +3,8 @@
 #include <SFML/Graphics/Rect.hpp>
 #include <SFML/Graphics/RenderTexture.hpp>
 #include <SFML/Graphics/RenderWindow.hpp>
+#include <SFML/System/Clock.hpp>
+#include <SFML/System/Time.hpp>
 #include <SFML/Window/Event.hpp>
 #include <functional>
 
@@ -39,6 +41,11 @@ struct Presenter {
     bool fullscreenWanted = false;  // switched after the frame is shown, never in the middle
     sf::Vector2u windowedSize;      // the window to come back to from the whole screen
     sf::Vector2i windowedPosition;
+    // A slower game: the time from one frame to the next, held here rather than by the
+    // window's own limit, which counts only whole frames a second. Zero at the game's own pace.
+    sf::Time slowFrame;
+    unsigned frameRate = 0;  // the game's own pace, kept by the window
+    sf::Clock paceClock;
 
     // The window is open already, as the whole screen or as a window of the picture's size at
     // `windowPosition`.
@@ -54,6 +61,9 @@ struct Presenter {
     void Present();
     // The frame's picture on the window, not yet shown: the canvas enlarged, or nothing to do.
     void ShowPicture();
+
+    // Frames a second at `percent` of the game's own `framesPerSecond`.
+    void SetPace(unsigned framesPerSecond, int percent);
 
     void TogglePixelPerfect();
     void ToggleFullscreen();

@@ -17,6 +17,7 @@
 #include "main/display.h"
 #include "main/frame.h"
 #include "main/game_state.h"
+#include "main/player_options.h"
 #include "main/replay.h"
 #include "main/replay_session.h"
 #include "media/sfml_compat.h"
@@ -30,6 +31,7 @@ namespace {
 struct RunRecording {
     RunRecorder recorder;
     std::filesystem::path recordTo;
+    const Bindings* bindings = &DefaultBindings();  // which keys save the run
 
     RunRecording(unsigned seed, const std::filesystem::path& recordTo)
         : recorder(seed, recordTo.empty() ? "F9" : "--record"), recordTo(recordTo) {
@@ -43,11 +45,11 @@ struct RunRecording {
         io.ran = [this](const GameState& game, const FrameKeys& keys) {
             recorder.Frame(game, keys);
         };
-        // F9 belongs to neither the rules nor the presenter.
+        // Saving (F9) belongs to neither the rules nor the presenter.
         io.nextEvent = [this, next = io.nextEvent]() -> std::optional<sf::Event> {
             while (std::optional<sf::Event> event = next()) {
                 const std::optional<KeyPress> press = KeyPressOf(*event);
-                if (!press || press->key != sf::Keyboard::Key::F9) return event;
+                if (!press || !PressIsAction(*bindings, Action::SaveRun, *press)) return event;
                 SaveSoFar();
             }
             return std::nullopt;
@@ -165,9 +167,18 @@ int main(int argc, char** argv) {
         });
     FrameIo io = WindowIo(window, presenter);
     if (playback) {
+        // Watching a run, the player's volumes hold as in play.
+        state.sounds.musicLevel = static_cast<float>(settings.musicVolume) / 100.0f;
+        state.sounds.effectsLevel = static_cast<float>(settings.effectsVolume) / 100.0f;
         WatchReplay(*game, io, *playback);
     } else {
+        PlayerOptions playerOptions(state, presenter, [&settingsPath](const Settings& changed) {
+            (void)SaveSettings(settingsPath, changed, std::cerr);
+        });
+        recording->bindings = &presenter.remembered.bindings;
         recording->Listen(io);
+        playerOptions.saveRun = [&recording] { (void)recording->SaveSoFar(); };
+        playerOptions.Listen(io);
         RunGame(*game, io);
         recording->SaveAtTheEnd();
     }

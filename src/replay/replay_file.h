@@ -18,8 +18,11 @@
 // This part knows nothing of the game itself: a frame's keys are bits, and the state is a row
 // of words, both the game's to give meaning to.
 
-inline constexpr std::uint64_t kReplayFormat = 1;  // the newest format this game reads and writes
-inline constexpr int kCheckpointFrames = 30;       // the state is kept once a second
+inline constexpr std::uint64_t kReplayFormat = 2;  // the newest format this game reads and writes
+// Format 1 knew nine bits of keys a frame. A run whose frames need more is written as format 2;
+// every other run is still written as format 1, which older games play too.
+inline constexpr int kFormat1KeyBits = 9;
+inline constexpr int kCheckpointFrames = 30;  // the state is kept once a second
 inline constexpr const char* kReplayExtension = ".replay";
 // No recording is larger: an hour of play takes about 290 kB, so this holds some 450 hours
 // without a break. A reader refuses anything larger before it has read it all.

@@ -106,6 +106,7 @@ bool Recorder::KeepFrame(std::int64_t micros, std::uint32_t keyBits) {
     WriteFrame(frameOut, micros, lastMicros, keyBits, replay.frames == 0 || keyBits != lastKeyBits);
     lastMicros = micros;
     lastKeyBits = keyBits;
+    keyBitsSeen |= keyBits;
     ++replay.frames;
     return replay.frames % kCheckpointFrames == 0;
 }
@@ -117,6 +118,7 @@ void Recorder::KeepCheckpoint(StateWords state) {
 
 Replay Recorder::Finished(StateWords last) const {
     Replay finished = replay;
+    finished.format = keyBitsSeen >> kFormat1KeyBits ? 2 : 1;
     ByteWriter draws = drawOut;
     std::uint64_t pending = predicted;
     std::vector<std::uint32_t> values = literal;

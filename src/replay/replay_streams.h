@@ -38,6 +38,7 @@ struct Recorder {
     std::vector<std::uint32_t> literal;  // draws it did not, not yet written
     std::int64_t lastMicros = 0;
     std::uint32_t lastKeyBits = 0;
+    std::uint32_t keyBitsSeen = 0;  // every bit any frame has heard
     StateWords lastCheckpoint;
 
     Recorder(unsigned seed, std::string gameVersion, std::string madeBy);

@@ -7,10 +7,15 @@
 // frame sees one time however long its steps take, and a recorded run can give each frame back
 // its own moment. The game ticks a steady clock whose zero is the moment start-up readies its
 // clocks; tests and replays switch to scripted time and set it by hand, so no test ever sleeps.
+//
+// A slower game runs its time slower by the same share as its frames, so each frame still sees
+// a thirtieth of a second go by and every clock keeps its meaning in frames.
 struct TimeSource {
     bool scripted = false;
     sf::Time now;  // the moment of the current frame
     sf::Clock steady;
+    sf::Time steadyBefore;  // the steady clock at the frame before
+    int pacePercent = 100;  // how fast the game's time runs against the steady clock
 
     explicit TimeSource(bool scriptedTime = false) : scripted(scriptedTime) {}
 
@@ -20,10 +25,16 @@ struct TimeSource {
         if (scripted) return;
         steady.restart();
         now = sf::Time();
+        steadyBefore = sf::Time();
     }
     // A new frame begins.
     void Tick() {
-        if (!scripted) now = steady.getElapsedTime();
+        if (scripted) return;
+        const sf::Time steadyNow = steady.getElapsedTime();
+        const sf::Time passed = steadyNow - steadyBefore;
+        steadyBefore = steadyNow;
+        now += pacePercent == 100 ? passed
+                                  : sf::microseconds(passed.asMicroseconds() * pacePercent / 100);
     }
     void Advance(float seconds) { now += sf::seconds(seconds); }
 };

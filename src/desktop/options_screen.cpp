@@ -1,0 +1,409 @@
+#include "desktop/options_screen.h"
+
+#include <SFML/Graphics/RectangleShape.hpp>
+#include <SFML/Graphics/Text.hpp>
+#include <algorithm>
+
+#include "media/sfml_compat.h"
+
+namespace {
+
+using Key = sf::Keyboard::Key;
+
+constexpr unsigned kTextSize = 16;
+constexpr float kRowHeight = 16;
+constexpr float kFirstRowY = 40;
+constexpr float kLeft = 40;
+const sf::Color kShade(8, 6, 20, 236);  // the game shows through, dimmed
+const sf::Color kCursor(150, 40, 60);
+const sf::Color kTitleColour(255, 214, 90);
+const sf::Color kNoteColour(170, 220, 255);
+// The columns of the controls page: the action, its two keys and its pad button.
+constexpr float kColumnX[] = {24, 196, 290, 392};
+
+std::string OnOff(bool on) { return on ? "on" : "off"; }
+std::string Percent(int value) { return std::to_string(value) + " %"; }
+
+int Clamp(int value, int low, int high) { return std::max(low, std::min(high, value)); }
+
+// The next game speed in the list, one way or the other, stopping at the ends.
+int NextSpeed(int speed, int direction) {
+    constexpr int kCount = static_cast<int>(std::size(kGameSpeeds));
+    int index = 0;
+    while (index < kCount && kGameSpeeds[index] != speed)
+        ++index;
+    // Right goes faster, as a volume goes up.
+    return kGameSpeeds[Clamp(index - direction, 0, kCount - 1)];
+}
+
+std::string ButtonLabel(int button) { return button < 0 ? "-" : "B" + std::to_string(button); }
+
+std::string PadFamilyShown(PadFamily family) {
+    switch (family) {
+        case PadFamily::Xbox:
+            return "Xbox pad";
+        case PadFamily::PlayStation:
+            return "PlayStation pad";
+        case PadFamily::SwitchPro:
+            return "Switch Pro pad";
+        case PadFamily::Other:
+            break;
+    }
+    return "other pads";
+}
+
+// The navigation a key asks for, whatever the bindings say.
+std::optional<OptionsScreen::Move> MoveOf(Key key) {
+    using Move = OptionsScreen::Move;
+    if (key == Key::Up) return Move::Up;
+    if (key == Key::Down) return Move::Down;
+    if (key == Key::Left) return Move::Left;
+    if (key == Key::Right) return Move::Right;
+    if (key == kEnterKey || key == Key::Space) return Move::Choose;
+    if (key == Key::Escape || key == Key::Backspace) return Move::Back;
+    return std::nullopt;
+}
+
+// The direction a pad's D-pad or stick holds, as a Move, or -1.
+int DirectionOf(const PadReading& pad) {
+    using Move = OptionsScreen::Move;
+    constexpr float kPressed = 50;
+    if (pad.padY <= -kPressed || pad.stickY <= -kPressed) return static_cast<int>(Move::Up);
+    if (pad.padY >= kPressed || pad.stickY >= kPressed) return static_cast<int>(Move::Down);
+    if (pad.padX <= -kPressed || pad.stickX <= -kPressed) return static_cast<int>(Move::Left);
+    if (pad.padX >= kPressed || pad.stickX >= kPressed) return static_cast<int>(Move::Right);
+    return -1;
+}
+
+struct Writer {
+    sf::RenderTarget& target;
+    const sf::Font& font;
+
+    void Line(const std::string& words, float x, float y, sf::Color colour = sf::Color::White) {
+        sf::Text text = MakeText(words, font, kTextSize);
+        text.setPosition({x, y});
+        text.setFillColor(colour);
+        DrawLoadedText(target, text);
+    }
+    void Box(float x, float y, float width, float height, sf::Color colour) {
+        sf::RectangleShape box({width, height});
+        box.setPosition({x, y});
+        box.setFillColor(colour);
+        target.draw(box);
+    }
+};
+
+}  // namespace
+
+void OptionsScreen::Open(const Settings& current) {
+    open = true;
+    page = Page::Main;
+    row = 0;
+    column = 0;
+    waitingForKey = false;
+    note.clear();
+    settings = current;
+}
+
+void OptionsScreen::Close() {
+    open = false;
+    waitingForKey = false;
+}
+
+bool OptionsScreen::TakeEvent(const sf::Event& event, const Settings& current) {
+    const std::optional<KeyPress> press = KeyPressOf(event);
+    if (!press) return false;
+    if (press->key == Key::F1 && !waitingForKey) {
+        if (open) {
+            Close();
+        } else {
+            Open(current);
+        }
+        return true;
+    }
+    if (!open) return false;
+    if (waitingForKey) {
+        BindPressedKey(*press);
+        return true;
+    }
+    if (const std::optional<Move> move = MoveOf(press->key)) Navigate(*move);
+    return true;
+}
+
+void OptionsScreen::TakePads(const PadReadings& pads, const Settings& current) {
+    for (int i = 0; i < kPadSlots; ++i) {
+        const PadReading& pad = pads[i];
+        const std::uint32_t before = buttonsBefore[i];
+        const int directionWas = directionBefore[i];
+        buttonsBefore[i] = pad.connected ? pad.buttons : 0;
+        directionBefore[i] = pad.connected ? DirectionOf(pad) : -1;
+        if (!pad.connected) continue;
+        const PadFamily family = FamilyOf(pad.vendor, pad.product);
+        const PadMenuButtons menu = MenuButtonsOf(family);
+        const std::uint32_t pressed = pad.buttons & ~before;
+        const bool sticksIn =
+            ButtonHeld(pad.buttons, menu.leftStick) && ButtonHeld(pad.buttons, menu.rightStick);
+        const bool sticksInBefore =
+            ButtonHeld(before, menu.leftStick) && ButtonHeld(before, menu.rightStick);
+        if (sticksIn && !sticksInBefore) {
+            if (open) {
+                Close();
+            } else {
+                Open(current);
+                padFamily = family;
+            }
+            continue;
+        }
+        if (!open) continue;
+        if (waitingForKey) {
+            if (column != 2 || pressed == 0) continue;
+            for (int button = 0; button < 32; ++button) {
+                if (ButtonHeld(pressed, button)) {
+                    BindPressedButton(family, button);
+                    break;
+                }
+            }
+            continue;
+        }
+        if (pressed != 0) padFamily = family;
+        if (ButtonHeld(pressed, menu.choose)) Navigate(Move::Choose);
+        if (ButtonHeld(pressed, menu.back)) Navigate(Move::Back);
+        if (directionBefore[i] >= 0 && directionBefore[i] != directionWas) {
+            Navigate(static_cast<Move>(directionBefore[i]));
+        }
+    }
+}
+
+void OptionsScreen::Navigate(Move move) {
+    if (!open || waitingForKey) return;
+    note.clear();
+    switch (page) {
+        case Page::Main:
+            if (move == Move::Up) row = (row + kOptionsRows - 1) % kOptionsRows;
+            if (move == Move::Down) row = (row + 1) % kOptionsRows;
+            if (move == Move::Left) StepOnMain(-1);
+            if (move == Move::Right) StepOnMain(1);
+            if (move == Move::Choose) ChooseOnMain();
+            if (move == Move::Back) Close();
+            return;
+        case Page::Controls:
+            if (move == Move::Up) row = (row + kControlsRows - 1) % kControlsRows;
+            if (move == Move::Down) row = (row + 1) % kControlsRows;
+            if (move == Move::Left) column = Clamp(column - 1, 0, 2);
+            if (move == Move::Right) column = Clamp(column + 1, 0, 2);
+            if (move == Move::Back || (move == Move::Choose && row == kActionCount)) {
+                page = Page::Main;
+                row = static_cast<int>(OptionsRow::Controls);
+                return;
+            }
+            if (move == Move::Choose) {
+                waitingForKey = true;
+                note = column == 2 ? "Press a pad button (both sticks in: cancel)"
+                                   : "Press a key (Escape: cancel)";
+            }
+            return;
+        case Page::ConfirmReset:
+            if (move == Move::Up || move == Move::Down || move == Move::Left ||
+                move == Move::Right) {
+                row = 1 - row;
+            }
+            if (move == Move::Choose && row == 1) {
+                const Settings defaults;
+                settings.bindings = defaults.bindings;
+                settings.musicVolume = defaults.musicVolume;
+                settings.effectsVolume = defaults.effectsVolume;
+                settings.pauseOnFocusLoss = defaults.pauseOnFocusLoss;
+                settings.gameSpeed = defaults.gameSpeed;
+                note = "Every option is as the game was made";
+            }
+            if (move == Move::Choose || move == Move::Back) {
+                page = Page::Main;
+                row = static_cast<int>(OptionsRow::Reset);
+            }
+            return;
+    }
+}
+
+void OptionsScreen::ChooseOnMain() {
+    switch (static_cast<OptionsRow>(row)) {
+        case OptionsRow::Controls:
+            page = Page::Controls;
+            row = 0;
+            column = 0;
+            return;
+        case OptionsRow::Reset:
+            page = Page::ConfirmReset;
+            row = 0;  // No
+            return;
+        case OptionsRow::Back:
+            Close();
+            return;
+        case OptionsRow::MusicVolume:
+        case OptionsRow::EffectsVolume:
+            return;  // Left and Right change them
+        case OptionsRow::GameSpeed: {
+            // Round the list, slower first.
+            const int at = static_cast<int>(
+                std::find(std::begin(kGameSpeeds), std::end(kGameSpeeds), settings.gameSpeed) -
+                std::begin(kGameSpeeds));
+            settings.gameSpeed = kGameSpeeds[(at + 1) % std::size(kGameSpeeds)];
+            return;
+        }
+        default:
+            StepOnMain(1);
+            return;
+    }
+}
+
+void OptionsScreen::StepOnMain(int direction) {
+    switch (static_cast<OptionsRow>(row)) {
+        case OptionsRow::MusicVolume:
+            settings.musicVolume = Clamp(settings.musicVolume + direction * kVolumeStep, 0, 100);
+            return;
+        case OptionsRow::EffectsVolume:
+            settings.effectsVolume =
+                Clamp(settings.effectsVolume + direction * kVolumeStep, 0, 100);
+            return;
+        case OptionsRow::PauseOnFocusLoss:
+            settings.pauseOnFocusLoss = !settings.pauseOnFocusLoss;
+            return;
+        case OptionsRow::GameSpeed:
+            settings.gameSpeed = NextSpeed(settings.gameSpeed, direction);
+            return;
+        case OptionsRow::Fullscreen:
+            settings.fullscreen = !settings.fullscreen;
+            return;
+        case OptionsRow::PixelPerfect:
+            settings.pixelPerfect = !settings.pixelPerfect;
+            return;
+        default:
+            return;
+    }
+}
+
+void OptionsScreen::BindPressedKey(const KeyPress& press) {
+    if (!waitingForKey) return;
+    if (press.key == Key::Escape) {
+        waitingForKey = false;
+        note = "Nothing changed";
+        return;
+    }
+    if (column == 2) return;  // a pad button is awaited
+    const Action action = static_cast<Action>(row);
+    if (IsReservedKey(press.key)) {
+        note = "F1, F10 and F11 belong to the screen and window";
+        return;  // still waiting
+    }
+    const std::optional<KeyBinding> key = KeyBindingOf(press);
+    if (!key) {
+        note = "That key cannot be bound";
+        return;
+    }
+    const Rebinding done = BindKey(settings.bindings, action, column, *key);
+    waitingForKey = false;
+    note = KeyLabel(*key) + ": " + kActionNames[row].shown;
+    if (done.swappedWith) {
+        note += ", swapped with " +
+                std::string(kActionNames[static_cast<int>(*done.swappedWith)].shown);
+    }
+}
+
+void OptionsScreen::BindPressedButton(PadFamily family, int button) {
+    if (!waitingForKey || column != 2) return;
+    const Action action = static_cast<Action>(row);
+    const Rebinding done = BindButton(settings.bindings, family, action, button);
+    if (!done.done) {
+        note = "Both sticks pressed in belong to this screen";
+        return;
+    }
+    padFamily = family;
+    waitingForKey = false;
+    note = ButtonLabel(button) + ": " + kActionNames[row].shown;
+    if (done.swappedWith) {
+        note += ", swapped with " +
+                std::string(kActionNames[static_cast<int>(*done.swappedWith)].shown);
+    }
+}
+
+void OptionsScreen::Draw(sf::RenderTarget& target, const sf::Font& font) const {
+    if (!open) return;
+    Writer write{target, font};
+    const sf::Vector2f size = target.getView().getSize();
+    write.Box(0, 0, size.x, size.y, kShade);
+    const auto cursorAt = [&](int r) {
+        write.Box(kLeft - 8, kFirstRowY + static_cast<float>(r) * kRowHeight + 2,
+                  size.x - 2 * (kLeft - 8), kRowHeight, kCursor);
+    };
+    switch (page) {
+        case Page::Main: {
+            write.Line("OPTIONS", kLeft, 12, kTitleColour);
+            const std::string values[kOptionsRows] = {
+                "",
+                "< " + Percent(settings.musicVolume) + " >",
+                "< " + Percent(settings.effectsVolume) + " >",
+                OnOff(settings.pauseOnFocusLoss),
+                Percent(settings.gameSpeed),
+                OnOff(settings.fullscreen),
+                OnOff(settings.pixelPerfect),
+                "",
+                "",
+            };
+            const char* names[kOptionsRows] = {
+                "Controls ...",
+                "Music volume",
+                "Effects volume",
+                "Pause when the window is left",
+                "Game speed",
+                "Fullscreen (F11)",
+                "Pixel-perfect (F10)",
+                "Reset to defaults ...",
+                "Back",
+            };
+            cursorAt(row);
+            for (int r = 0; r < kOptionsRows; ++r) {
+                const float y = kFirstRowY + static_cast<float>(r) * kRowHeight;
+                write.Line(names[r], kLeft, y);
+                write.Line(values[r], 340, y);
+            }
+            break;
+        }
+        case Page::Controls: {
+            write.Line("CONTROLS", kLeft, 12, kTitleColour);
+            write.Line("Key", kColumnX[1], 24, kTitleColour);
+            write.Line("Key", kColumnX[2], 24, kTitleColour);
+            write.Line(PadFamilyShown(padFamily), kColumnX[3], 24, kTitleColour);
+            const float top = kFirstRowY + static_cast<float>(row) * kRowHeight + 2;
+            if (row < kActionCount) {
+                const float left = kColumnX[column + 1] - 4;
+                const float right = column == 2 ? size.x - 8 : kColumnX[column + 2] - 8;
+                write.Box(16, top, size.x - 32, kRowHeight, sf::Color(60, 30, 50));
+                write.Box(left, top, right - left, kRowHeight,
+                          waitingForKey ? sf::Color(200, 120, 40) : kCursor);
+            } else {
+                cursorAt(row);
+            }
+            for (int a = 0; a < kActionCount; ++a) {
+                const float y = kFirstRowY + static_cast<float>(a) * kRowHeight;
+                const auto& keys = settings.bindings.keys[a];
+                write.Line(kActionNames[a].shown, kColumnX[0], y);
+                write.Line(KeyLabel(keys[0]), kColumnX[1], y);
+                write.Line(KeyLabel(keys[1]), kColumnX[2], y);
+                write.Line(ButtonLabel(settings.bindings.buttons[static_cast<int>(padFamily)][a]),
+                           kColumnX[3], y);
+            }
+            write.Line("Back", kColumnX[0], kFirstRowY + kActionCount * kRowHeight);
+            break;
+        }
+        case Page::ConfirmReset:
+            write.Line("RESET TO DEFAULTS", kLeft, 12, kTitleColour);
+            write.Line("Every key, button, volume and speed as the game", kLeft, kFirstRowY);
+            write.Line("was made? The picture's settings stay.", kLeft, kFirstRowY + kRowHeight);
+            cursorAt(3 + row);
+            write.Line("No", kLeft, kFirstRowY + 3 * kRowHeight);
+            write.Line("Yes", kLeft, kFirstRowY + 4 * kRowHeight);
+            break;
+    }
+    write.Line(note, kLeft, size.y - 48, kNoteColour);
+    write.Line("Arrows choose, Enter takes, Escape goes back, F1 closes", kLeft, size.y - 24,
+               sf::Color(200, 200, 200));
+}
