@@ -1,0 +1,58 @@
+// Plays a recorded run's rules, as --verify does, and prints what each frame was: the game's
+// own record of a run played by a script, frame by frame, whatever the machine's speed. The
+// scripts read from it which action a key reached and when the game stood paused.
+//
+//   replay_frames RUN.replay
+//
+// One line a frame: the moment it began in microseconds of the game's time, the screen
+// ("title", "readme", "playing"), "paused" or "going", then the keys it heard by their
+// actions' names ("right", "pause"), or "nothing". Exits 0, or 2 when the file holds no run.
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "main/replay.h"
+#include "world/random_draw.h"
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::cerr << "usage: replay_frames RUN.replay\n";
+        return 2;
+    }
+    const ReplayRead read = ReadReplayFile(argv[1]);
+    if (!read.replay) {
+        std::cerr << "replay_frames: " << argv[1] << ": " << read.error << "\n";
+        return 2;
+    }
+    Playback playback(*read.replay);
+    SetRandomSource([&playback] { return playback.NextDraw(); });
+    auto game = std::make_unique<GameState>(RulesOnly(read.replay->seed));
+    NullTarget nowhere;
+    FrameIo io = RulesOnlyIo(nowhere, [&playback] { return KeysOf(playback); });
+
+    const struct {
+        FrameKey key;
+        const char* name;
+    } kNames[] = {
+        {&FrameKeys::restart, "restart"}, {&FrameKeys::sound, "sound"},
+        {&FrameKeys::pause, "pause"},     {&FrameKeys::up, "up"},
+        {&FrameKeys::down, "down"},       {&FrameKeys::left, "left"},
+        {&FrameKeys::right, "right"},     {&FrameKeys::start, "start"},
+        {&FrameKeys::readme, "readme"},
+    };
+    const char* kScreens[] = {"title", "readme", "playing"};
+    while (playback.NextFrame()) {
+        game->time.now = MomentOf(playback);
+        RunFrame(*game, io);
+        const FrameKeys keys = KeysOf(playback);
+        std::string heard;
+        for (const auto& name : kNames) {
+            if (keys.*name.key) heard += (heard.empty() ? "" : " ") + std::string(name.name);
+        }
+        std::cout << playback.micros << " " << kScreens[static_cast<int>(game->screen)] << " "
+                  << (game->paused ? "paused" : "going") << " "
+                  << (heard.empty() ? "nothing" : heard) << "\n";
+    }
+    SetRandomSource({});
+    return 0;
+}
