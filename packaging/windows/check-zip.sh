@@ -4,6 +4,7 @@
 #  - the window shows the title picture;
 #  - 1 leaves the title screen, nothing moves while no key is held, and holding Right moves
 #    the character (a small part of the picture changes);
+#  - F1 opens the options screen over the game, and closes it;
 #  - closing the window ends the game with exit code 0;
 #  - without any audio device the game says so in one line, and says little else;
 #  - with OpenAL Soft's wave writer set up beside the exe, the music is in the written WAV;
@@ -152,6 +153,23 @@ play_without_sound() {
     right=$(sed -n 's/.*within x [0-9]*\.\.\([0-9]*\),.*/\1/p' <<<"$change")
     [ $((right - left + 1)) -gt 16 ] || fail "holding Right did not move the character: $change"
     echo "1 left the title screen, and holding Right moved the character: $change"
+
+    # F1 opens the options screen, which shades the whole picture under its rows (more than
+    # half of its pixels change); F1 again takes it away and leaves the game paused.
+    "$TOOLS/capture_window" "$window" "$work/playing.png" >/dev/null
+    xdotool key F1
+    capture_until_different "$window" "$work/options.png" "$work/playing.png" ||
+        fail "F1 did not open the options screen"
+    sleep 0.3
+    "$TOOLS/capture_window" "$window" "$work/options.png" >/dev/null
+    if change=$("$TOOLS/compare_pictures" --max-differing 73728 "$work/options.png" \
+        "$work/playing.png"); then
+        fail "F1 changed too little of the picture for the options screen: $change"
+    fi
+    xdotool key F1
+    capture_until_different "$window" "$work/closed.png" "$work/options.png" ||
+        fail "F1 did not close the options screen"
+    echo "F1 opened the options screen over the game and closed it: $change"
 
     close_game || fail "could not close the game window"
     wait_game 60 || fail "the game did not end with exit code 0 (exit: $GAME_EXIT)"

@@ -81,15 +81,20 @@ std::string HelpText(const std::filesystem::path& settingsPath,
                        "  F11 or Alt+Enter   the whole screen or a window\n"
                        "  F10                pixel-perfect: whole-number sizes between black bars\n"
                        "  F9                 save the run so far\n"
+                       "  F1                 options: keys and pad buttons, volumes, game speed,\n"
+                       "                     pause when the window is left\n"
+                       "These are the keys as the game comes; the options screen moves any of\n"
+                       "them but F1, F10 and F11.\n"
                        "\n"
                        "Gamepads: the D-pad or the left stick walks; A (Cross, B on a Switch pad)\n"
                        "is 1, Y (Triangle, X) is 2, Start (Options, +) pauses, Back (Share, -)\n"
-                       "turns the sound off and on, the left shoulder is R.\n"
+                       "turns the sound off and on, the left shoulder is R. Both sticks pressed\n"
+                       "in together open the options.\n"
                        "\n";
     if (settingsPath.empty()) {
         text += "Settings: none are kept, as there is no configuration folder.\n";
     } else {
-        text += "Settings (the whole screen, pixel-perfect) are kept in\n  " +
+        text += "Settings (the picture, the options and the keys) are kept in\n  " +
                 settingsPath.string() + "\n";
     }
     if (replayFolder.empty()) {
