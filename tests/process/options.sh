@@ -13,7 +13,10 @@
 #                    in the same time, the game's clocks run at half speed, and the run plays
 #                    back the same.
 #
-#   options.sh GAME TOOLS_DIR bound_keys|pause_when_left|half_speed
+#   french_keyboard  on SFML 2.6 and later, a key bound on a French keyboard is kept by its
+#                    place, and walks from there.
+#
+#   options.sh GAME TOOLS_DIR bound_keys|pause_when_left|half_speed|french_keyboard [SFML_VERSION]
 #
 # What each frame heard and whether it stood paused is read from the game's own recording of
 # the run (--record), played back by replay_frames: counted in frames rather than guessed from
@@ -23,6 +26,7 @@ set -uo pipefail
 game=$1
 TOOLS=$2
 what=$3
+sfml_version=${4:-}
 # shellcheck source=game_process.sh
 source "$(dirname "$0")/game_process.sh"
 own_sandbox "$@"
@@ -292,8 +296,30 @@ check_speed() {
         fail "Right held ${held_us} us: its frames' moments span ${span} us, more than half that"
 }
 
+# ---- french_keyboard
+
+# From SFML 2.6 on a key is bound by where it sits: on a French keyboard the key that prints A
+# sits where a US keyboard has Q, and the settings file names that place. Before 2.6 there are
+# no places to bind by; the check is skipped (exit 77).
+check_french_keyboard() {
+    case $sfml_version in
+        2.[0-5] | 2.[0-5].*) echo "skipped: SFML $sfml_version binds keys by their codes"; exit 77 ;;
+    esac
+    setxkbmap fr || fail "the display would not take a French keyboard"
+    open_game --record "$work/french.replay"
+    bind_walk_right a
+    expect_setting "key walk-right place:Q place:D"
+    back_to_title
+    play
+    walk a Down Right Up
+    finish "$work/french.replay"
+    expect_walked "$work/french.replay" "on a French keyboard, with its A bound to walk right" \
+        "right down up"
+}
+
 case $what in
     bound_keys) check_keys ;;
+    french_keyboard) check_french_keyboard ;;
     pause_when_left) check_focus ;;
     half_speed) check_speed ;;
     *) fail "no such group of checks: $what" ;;
