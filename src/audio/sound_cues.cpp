@@ -38,10 +38,9 @@ ErrorCapture::~ErrorCapture() {
 SoundCues::Channels::Channels()
     : music(musicBuffer), fanfare(fanfareBuffer), ohno(ohnoBuffer), coin(coinBuffer) {}
 
-SoundCues::SoundCues(bool withChannels) {
+SoundCues::SoundCues(bool withChannels) : audioErrors(withChannels) {
     if (!withChannels) {
         hasDevice = false;
-        (void)audioErrors.Finish();
         return;
     }
     channels.emplace();

@@ -17,7 +17,9 @@ struct ErrorCapture {
     std::ostringstream captured;
     std::streambuf* saved = nullptr;
 
-    ErrorCapture() { Start(); }
+    explicit ErrorCapture(bool listen = true) {
+        if (listen) Start();
+    }
     void Start();
     std::string Finish();
     ~ErrorCapture();
@@ -48,7 +50,10 @@ struct SoundCues {
         Channels();
     };
 
-    ErrorCapture audioErrors;  // first member: in place before any buffer or sound exists
+    // First member: in place before any buffer or sound exists. The library's error stream is
+    // shared by every thread, so cues without channels (the rules checked on a thread of their
+    // own) leave it alone.
+    ErrorCapture audioErrors;
     std::optional<Channels> channels;
     bool hasDevice = true;  // true only with channels
     // The player's share of the designed volumes, 0 to 1; at 1 every sound is as designed.

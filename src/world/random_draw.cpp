@@ -5,13 +5,15 @@
 
 namespace {
 
+// Each thread has its own: a run checked on a thread of its own plays its recorded numbers
+// while the game's thread goes on drawing from rand() and recording what it draws.
 std::function<int()>& Source() {
-    static std::function<int()> source;
+    thread_local std::function<int()> source;
     return source;
 }
 
 std::function<void(int, int)>& Observer() {
-    static std::function<void(int, int)> observer;
+    thread_local std::function<void(int, int)> observer;
     return observer;
 }
 
@@ -23,8 +25,15 @@ int RandomDraw(int n) {
     return raw % n;
 }
 
-void SeedRandom(unsigned seed) { std::srand(seed); }
+void SeedRandom(unsigned seed) {
+    // The generator is the whole process's: a thread that draws from a source of its own (a
+    // run checked beside the game) must not reseed the one the game draws from.
+    if (Source()) return;
+    std::srand(seed);
+}
 
 void SetRandomSource(std::function<int()> source) { Source() = std::move(source); }
 
 void SetDrawObserver(std::function<void(int, int)> observer) { Observer() = std::move(observer); }
+
+std::function<void(int, int)> TakeDrawObserver() { return std::exchange(Observer(), {}); }
