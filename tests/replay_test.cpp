@@ -12,6 +12,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "desktop/command_line.h"
@@ -98,6 +99,31 @@ TEST(ReplayVerify, ARecordedRunIsTheSameRunWhenPlayedBack) {
     EXPECT_NE(verdict.line.find("375 frames, 0:12.4 of play, 2 levels started, 1 death"),
               std::string::npos)
         << verdict.line;
+}
+
+// Records are checked on a thread of their own while the game goes on drawing from rand() and
+// recording what it draws: the check must neither reseed the game's generator nor be heard by
+// the game's recording.
+TEST(ReplayVerify, ARunCheckedOnAnotherThreadLeavesTheGamesDrawsAlone) {
+    const Replay replay = RecordADeathAndARestart();
+    SeedRandom(99);
+    std::vector<int> expected(20);
+    for (int& number : expected)
+        number = std::rand();
+    SeedRandom(99);
+    std::vector<int> drawn;
+    for (int i = 0; i < 10; ++i)
+        drawn.push_back(std::rand());
+    int heard = 0;
+    SetDrawObserver([&heard](int, int) { ++heard; });
+    int status = -1;
+    std::thread([&replay, &status] { status = VerifyReplay(replay).status; }).join();
+    SetDrawObserver({});
+    for (int i = 0; i < 10; ++i)
+        drawn.push_back(std::rand());
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(drawn, expected);
+    EXPECT_EQ(heard, 0);
 }
 
 // A pause that came at once (the options screen, the focus leaving) is a key bit format 1 did

@@ -43,6 +43,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
             command.version = true;
         } else if (argument == "--windowed") {
             command.windowed = true;
+        } else if (argument == "--records") {
+            command.records = true;
         } else if (argument.size() > 1 && argument.front() == '-') {
             command.error = "unrecognized option '" + argument + "'";
             return command;
@@ -51,8 +53,13 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
             return command;
         }
     }
-    const int runs = !command.record.empty() + !command.replay.empty() + !command.verify.empty();
-    if (runs > 1) command.error = "--record, --replay and --verify go one at a time";
+    const int runs = !command.record.empty() + !command.replay.empty() + !command.verify.empty() +
+                     command.records;
+    if (runs > 1) {
+        command.error = command.records
+                            ? "--records goes alone, without --record, --replay or --verify"
+                            : "--record, --replay and --verify go one at a time";
+    }
     return command;
 }
 
@@ -68,6 +75,8 @@ std::string HelpText(const std::filesystem::path& settingsPath,
                        "                   Space pause; nothing steers\n"
                        "  --verify FILE    check a saved run without a window or sound; exit\n"
                        "                   status 0 the same run, 1 a different one, 2 no run\n"
+                       "  --records        list the best lives kept as records, each run played\n"
+                       "                   back first, and exit\n"
                        "  --help           show this help and exit\n"
                        "  --version        show the version and exit\n"
                        "\n"

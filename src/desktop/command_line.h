@@ -6,7 +6,7 @@
 
 // What the player asked for on the command line, in the GNU manner: --help and --version
 // print and end the run; --windowed starts in a window whatever the settings say; --record,
-// --replay and --verify each name a recorded run.
+// --replay and --verify each name a recorded run; --records lists the player's records.
 struct CommandLine {
     bool help = false;
     bool version = false;
@@ -14,11 +14,12 @@ struct CommandLine {
     std::filesystem::path record;  // save the whole run here when the window closes
     std::filesystem::path replay;  // watch this run instead of playing
     std::filesystem::path verify;  // check this run without a window, and say how it went
+    bool records = false;          // list the records kept, each checked first, and end
     std::string error;             // empty when every argument made sense
 };
 
 inline constexpr const char* kUsage =
-    "Usage: tovalinn [--windowed] [--record FILE | --replay FILE | --verify FILE]\n"
+    "Usage: tovalinn [--windowed] [--record FILE | --replay FILE | --verify FILE | --records]\n"
     "                [--help] [--version]";
 
 // The arguments after the program's name.

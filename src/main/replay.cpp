@@ -107,6 +107,7 @@ Verdict VerifyReplay(const Replay& replay) {
     FrameIo io = RulesOnlyIo(nowhere, [&playback] { return KeysOf(playback); });
 
     Tally tally;
+    LifeTally lives;
     Verdict verdict;
     const auto damaged = [&](const std::string& why) {
         verdict.status = 2;
@@ -122,6 +123,7 @@ Verdict VerifyReplay(const Replay& replay) {
         game->time.now = MomentOf(playback);
         RunFrame(*game, io);
         tally.See(*game);
+        lives.See(*game);
         if (playback.drawsRanOut) {
             differs("the game drew more random numbers than the recording holds");
         } else if (playback.hasCheckpoint) {
@@ -147,6 +149,12 @@ Verdict VerifyReplay(const Replay& replay) {
                        Plural(tally.deaths, "death", "deaths") + ", " +
                        Plural(tally.hearts, "heart", "hearts") + ", " +
                        Plural(game->hud.coins, "coin", "coins") + " at the end";
+        verdict.best = lives.best;
+        if (const std::optional<RecordKind> kind = RecordKindOf(replay.madeBy)) {
+            const std::optional<std::int64_t> value = lives.best[static_cast<int>(*kind)];
+            verdict.line += "; record " + RecordLabel(*kind) + ": " +
+                            (value ? FormatRecordValue(*kind, *value) : "none");
+        }
     }
     game.reset();
     SetRandomSource({});

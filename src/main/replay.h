@@ -6,6 +6,7 @@
 
 #include "main/frame.h"
 #include "main/game_state.h"
+#include "main/records.h"
 #include "main/rule_state.h"
 #include "media/sfml_compat.h"
 #include "replay/replay_file.h"
@@ -46,9 +47,11 @@ FrameIo RulesOnlyIo(NullTarget& nowhere, std::function<FrameKeys()> keys);
 
 // Replays the recording's rules with nothing drawn, heard or needed, as fast as they run.
 struct Verdict {
-    int status = 0;    // 0 the same run, 1 a different one, 2 not a recording it can play
-    std::string line;  // what to say
+    int status = 0;     // 0 the same run, 1 a different one, 2 not a recording it can play
+    std::string line;   // what to say
+    RecordValues best;  // the best of each kind of record over the run's lives, as played back
 };
+// A run kept as a record says, after its summary, what it shows of its kind.
 Verdict VerifyReplay(const Replay& replay);
 // The first world is carved before the first frame: a recording without the numbers it takes
 // belongs to no run. Says so ("damaged (...)"), or nothing when they are there.
