@@ -2,6 +2,7 @@
 // what it puts to work in a running game.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
@@ -243,6 +244,27 @@ TEST(OptionsScreen, APadOpensItWithBothSticksAndFindsItsWayWithTheDPad) {
     EXPECT_FALSE(screen.open);
 }
 
+TEST(OptionsScreen, TheRecordsPageListsThemAndChoosingOneWatchesIt) {
+    OptionsScreen screen;
+    screen.Open({});
+    screen.records = {{"Most coins at once", "5", "2026-12-17 14:03", "/r/most-coins.replay"},
+                      {"Worlds won", "2", "2026-12-17 14:05", "/r/worlds-won.replay"}};
+    screen.row = static_cast<int>(OptionsRow::Records);
+    screen.Navigate(Move::Choose);
+    ASSERT_EQ(screen.page, OptionsScreen::Page::Records);
+    screen.Navigate(Move::Up);  // Back, from the top
+    screen.Navigate(Move::Choose);
+    EXPECT_EQ(screen.page, OptionsScreen::Page::Main);
+    EXPECT_EQ(screen.row, static_cast<int>(OptionsRow::Records));
+    EXPECT_FALSE(screen.watchWanted);
+
+    screen.Navigate(Move::Choose);
+    screen.Navigate(Move::Down);
+    screen.Navigate(Move::Choose);
+    EXPECT_FALSE(screen.open) << "the record plays in the window, the screen out of its way";
+    EXPECT_EQ(screen.watchWanted, std::filesystem::path("/r/worlds-won.replay"));
+}
+
 // A game with its options, in a real window, its keys and time scripted.
 struct GameWithOptions {
     PlayHarness play;
@@ -376,6 +398,11 @@ TEST(PlayerOptions, WhatTheScreenChangesIsPutToWorkAndSaved) {
 
 TEST(PlayerOptions, TheScreenShowsInTheFrameAfterItIsAskedFor) {
     GameWithOptions game;
+    int asked = 0;
+    game.options->listRecords = [&asked] {
+        ++asked;
+        return std::vector<ShownRecord>{{"Worlds won", "2", "2026-12-17 14:05", "w.replay"}};
+    };
     game.Frames(2);
     const sf::Image without = CaptureWindow(game.window);
     game.Tap(Key::F1);
@@ -387,6 +414,8 @@ TEST(PlayerOptions, TheScreenShowsInTheFrameAfterItIsAskedFor) {
             changed += PixelAt(without, x, y) != PixelAt(with, x, y);
     }
     EXPECT_GT(changed, 32 * 18 * 8) << "most of the picture is shaded under the screen";
+    EXPECT_EQ(asked, 1) << "the records are asked for as the screen opens";
+    ASSERT_EQ(game.options->screen.records.size(), 1u);
 }
 
 }  // namespace

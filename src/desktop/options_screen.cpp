@@ -36,7 +36,13 @@ int NextSpeed(int speed, int direction) {
     return kGameSpeeds[Clamp(index - direction, 0, kCount - 1)];
 }
 
-std::string ButtonLabel(int button) { return button < 0 ? "-" : "B" + std::to_string(button); }
+std::string ButtonLabel(int button) {
+    if (button < 0) return "-";
+    // Appended rather than added: GCC 12 warns falsely about adding to a short literal.
+    std::string label = "B";
+    label += std::to_string(button);
+    return label;
+}
 
 std::string PadFamilyShown(PadFamily family) {
     switch (family) {
@@ -202,6 +208,21 @@ void OptionsScreen::Navigate(Move move) {
                                    : "Press a key (Escape: cancel)";
             }
             return;
+        case Page::Records: {
+            const int rows = static_cast<int>(records.size()) + 1;  // each record, then Back
+            if (move == Move::Up) row = (row + rows - 1) % rows;
+            if (move == Move::Down) row = (row + 1) % rows;
+            if (move == Move::Choose && row < rows - 1) {
+                watchWanted = records[row].file;
+                Close();
+                return;
+            }
+            if (move == Move::Back || move == Move::Choose) {
+                page = Page::Main;
+                row = static_cast<int>(OptionsRow::Records);
+            }
+            return;
+        }
         case Page::ConfirmReset:
             if (move == Move::Up || move == Move::Down || move == Move::Left ||
                 move == Move::Right) {
@@ -230,6 +251,10 @@ void OptionsScreen::ChooseOnMain() {
             page = Page::Controls;
             row = 0;
             column = 0;
+            return;
+        case OptionsRow::Records:
+            page = Page::Records;
+            row = 0;
             return;
         case OptionsRow::Reset:
             page = Page::ConfirmReset;
@@ -347,6 +372,7 @@ void OptionsScreen::Draw(sf::RenderTarget& target, const sf::Font& font) const {
                 OnOff(settings.pixelPerfect),
                 "",
                 "",
+                "",
             };
             const char* names[kOptionsRows] = {
                 "Controls ...",
@@ -356,6 +382,7 @@ void OptionsScreen::Draw(sf::RenderTarget& target, const sf::Font& font) const {
                 "Game speed",
                 "Fullscreen (F11)",
                 "Pixel-perfect (F10)",
+                "Records ...",
                 "Reset to defaults ...",
                 "Back",
             };
@@ -392,6 +419,25 @@ void OptionsScreen::Draw(sf::RenderTarget& target, const sf::Font& font) const {
                            kColumnX[3], y);
             }
             write.Line("Back", kColumnX[0], kFirstRowY + kActionCount * kRowHeight);
+            break;
+        }
+        case Page::Records: {
+            write.Line("RECORDS", kLeft, 12, kTitleColour);
+            cursorAt(row);
+            const int count = static_cast<int>(records.size());
+            for (int r = 0; r < count; ++r) {
+                const float y = kFirstRowY + static_cast<float>(r) * kRowHeight;
+                write.Line(records[r].name, kLeft, y);
+                write.Line(records[r].value, 264, y);
+                write.Line(records[r].date, 352, y);
+            }
+            if (records.empty()) {
+                write.Line("None yet. A life's best is kept when it ends.", kLeft,
+                           kFirstRowY + kRowHeight * 2, kNoteColour);
+            } else if (row < count) {
+                write.Line("Enter watches it", kLeft, size.y - 48, kNoteColour);
+            }
+            write.Line("Back", kLeft, kFirstRowY + static_cast<float>(count) * kRowHeight);
             break;
         }
         case Page::ConfirmReset:

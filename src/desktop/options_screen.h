@@ -5,12 +5,22 @@
 #include <SFML/Window/Event.hpp>
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "desktop/bindings.h"
 #include "desktop/pads.h"
 #include "desktop/settings.h"
+
+// A record as the options screen lists it, ready to be shown.
+struct ShownRecord {
+    std::string name;   // "Most coins at once"
+    std::string value;  // "5", "2:41.3"
+    std::string date;   // "2026-12-17 14:03"
+    std::filesystem::path file;
+};
 
 // The options screen: a small state of its own (which page, which row, waiting for a key) drawn
 // over the finished picture with the game's font. It changes a copy of the settings; the game
@@ -21,7 +31,7 @@
 // or the stick choose, the bottom face button takes and the right one goes back; both sticks
 // pressed in together open and close it.
 struct OptionsScreen {
-    enum class Page { Main, Controls, ConfirmReset };
+    enum class Page { Main, Controls, Records, ConfirmReset };
     // What the navigation asks for.
     enum class Move { Up, Down, Left, Right, Choose, Back };
 
@@ -33,6 +43,9 @@ struct OptionsScreen {
     PadFamily padFamily = PadFamily::Xbox;  // the pads whose buttons the page shows
     std::string note;                       // one line at the foot: what just happened
     Settings settings;                      // what the screen shows and changes
+    std::vector<ShownRecord> records;       // the player's records, as the game last knew them
+    // A record chosen to be watched: the game plays it once the screen is closed.
+    std::optional<std::filesystem::path> watchWanted;
 
     // The pads as they were at the last reading, to see what was pressed since.
     std::array<std::uint32_t, kPadSlots> buttonsBefore{};
@@ -70,8 +83,9 @@ enum class OptionsRow {
     GameSpeed,
     Fullscreen,
     PixelPerfect,
+    Records,
     Reset,
     Back,
 };
-inline constexpr int kOptionsRows = 9;
+inline constexpr int kOptionsRows = 10;
 inline constexpr int kControlsRows = kActionCount + 1;  // each action, then Back

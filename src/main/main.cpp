@@ -18,6 +18,8 @@
 #include "main/frame.h"
 #include "main/game_state.h"
 #include "main/player_options.h"
+#include "main/record_keeper.h"
+#include "main/records.h"
 #include "main/replay.h"
 #include "main/replay_session.h"
 #include "media/sfml_compat.h"
@@ -31,6 +33,7 @@ namespace {
 struct RunRecording {
     RunRecorder recorder;
     std::filesystem::path recordTo;
+    RecordKeeper* records = nullptr;  // the player's records, where there is a folder for them
     const Bindings* bindings = &DefaultBindings();  // which keys save the run
 
     RunRecording(unsigned seed, const std::filesystem::path& recordTo)
@@ -44,6 +47,7 @@ struct RunRecording {
     void Listen(FrameIo& io) {
         io.ran = [this](const GameState& game, const FrameKeys& keys) {
             recorder.Frame(game, keys);
+            if (records) records->See(game, recorder);
         };
         // Saving (F9) belongs to neither the rules nor the presenter.
         io.nextEvent = [this, next = io.nextEvent]() -> std::optional<sf::Event> {
@@ -67,6 +71,7 @@ struct RunRecording {
 
     // A run that cannot go where --record said goes where F9 would have put it.
     void SaveAtTheEnd() {
+        if (records) records->AtTheEnd(recorder);
         if (recordTo.empty()) return;
         if (!SaveReplay(recordTo, recorder.Finished(), std::cout, std::cerr)) (void)SaveSoFar();
     }
@@ -94,6 +99,8 @@ int main(int argc, char** argv) {
     }
     // Checking a run needs no display, no sound and none of the game's files.
     if (!command.verify.empty()) return VerifyReplayFile(command.verify, std::cout, std::cerr);
+    // So does listing the records, each of whose runs is checked the same way first.
+    if (command.records) return ShowRecords(RecordFolder(), std::cout, std::cerr);
     // A run to watch is read and checked before anything opens, so a bad file costs one line
     // and needs no display.
     std::optional<Replay> watched;
@@ -175,12 +182,22 @@ int main(int argc, char** argv) {
         PlayerOptions playerOptions(state, presenter, [&settingsPath](const Settings& changed) {
             (void)SaveSettings(settingsPath, changed, std::cerr);
         });
+        // Only a game played here keeps records; one watched never does.
+        std::optional<RecordKeeper> keeper;
+        if (const std::filesystem::path folder = RecordFolder(); !folder.empty()) {
+            keeper.emplace(folder);
+            recording->records = &*keeper;
+            playerOptions.listRecords = [&keeper] { return keeper->Shown(); };
+        }
         recording->bindings = &presenter.remembered.bindings;
         recording->Listen(io);
         playerOptions.saveRun = [&recording] { (void)recording->SaveSoFar(); };
         playerOptions.Listen(io);
         RunGame(*game, io);
         recording->SaveAtTheEnd();
+        // The window goes at once; a run still being checked for records is finished after it.
+        window.close();
+        recording->records = nullptr;
     }
     window.close();
     game.reset();

@@ -1,6 +1,9 @@
 #include "main/player_options.h"
 
+#include <iostream>
 #include <utility>
+
+#include "main/replay_session.h"
 
 PlayerOptions::PlayerOptions(GameState& game, Presenter& presenter,
                              std::function<void(const Settings&)> save)
@@ -37,6 +40,11 @@ void PlayerOptions::Listen(FrameIo& io) {
         ShowPictureSettings();
         screen.Draw(presenter.Target(), game.mainFont);
         present();
+        // A record chosen on the screen plays between two frames of the game, which waits.
+        if (screen.watchWanted) {
+            const std::filesystem::path file = *std::exchange(screen.watchWanted, std::nullopt);
+            if (!WatchRunInWindow(file, presenter, game.sounds, std::cerr)) game.quit = true;
+        }
     };
 }
 
@@ -72,6 +80,7 @@ void PlayerOptions::ShowPictureSettings() {
 void PlayerOptions::AfterScreen(bool wasOpen) {
     if (screen.open && !wasOpen) {
         ShowPictureSettings();
+        if (listRecords) screen.records = listRecords();
         // Opened during play, it pauses the game as Escape would.
         if (game.screen == ScreenState::Playing && !game.paused) pauseWanted = true;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include "desktop/options_screen.h"
 #include "desktop/presenter.h"
@@ -30,6 +31,8 @@ struct PlayerOptions {
     KeyQuestion keyHeld = KeyIsHeld;
     std::function<PadReadings()> readPads = ReadJoysticks;
     std::function<bool()> hasFocus;  // the frame's own, once listening
+    // The player's records as the screen lists them, asked for each time it opens; may be empty.
+    std::function<std::vector<ShownRecord>()> listRecords;
 
     PlayerOptions(GameState& game, Presenter& presenter, std::function<void(const Settings&)> save);
 

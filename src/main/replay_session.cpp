@@ -6,6 +6,7 @@
 #include "media/sfml_compat.h"
 #include "platform/atomic_file.h"
 #include "platform/config_folder.h"
+#include "world/random_draw.h"
 
 namespace {
 
@@ -115,6 +116,55 @@ void WatchReplay(GameState& game, FrameIo& io, Playback& playback) {
         drawnUnshown = 0;
         show();
     }
+}
+
+bool WatchRunInWindow(const std::filesystem::path& file, Presenter& presenter, SoundCues& heard,
+                      std::ostream& err) {
+    ReplayRead read = ReadReplayFile(file);
+    if (read.replay) read.error = WhyNoFirstWorld(*read.replay);
+    if (!read.error.empty()) {
+        err << "tovalinn: " << file.string() << ": " << read.error << "\n";
+        return true;
+    }
+    // The game's own run goes on being recorded after this: the watched run's numbers are not
+    // its own.
+    std::function<void(int, int)> observer = TakeDrawObserver();
+    const float musicLevel = heard.musicLevel, effectsLevel = heard.effectsLevel;
+    heard.musicLevel = heard.effectsLevel = 0;
+    heard.SetVolumes(true);
+
+    bool windowClosed = false;
+    {
+        Playback playback(*read.replay);
+        SetRandomSource([&playback] { return playback.NextDraw(); });
+        StartOptions options;
+        options.openWindow = false;
+        auto watched = std::make_unique<GameState>(WatchOptions(*read.replay, options));
+        watched->sounds.musicLevel = musicLevel;
+        watched->sounds.effectsLevel = effectsLevel;
+        FrameIo io;
+        io.nextEvent = [&presenter, &windowClosed]() -> std::optional<sf::Event> {
+            while (std::optional<sf::Event> event = NextEvent(presenter.window)) {
+                if (presenter.TakeEvent(*event)) continue;
+                if (IsCloseRequest(*event)) windowClosed = true;
+                const std::optional<KeyPress> press = KeyPressOf(*event);
+                const bool done = press && (press->key == sf::Keyboard::Key::Escape ||
+                                            press->key == sf::Keyboard::Key::F1);
+                if (done) return CloseRequest();
+                return event;
+            }
+            return std::nullopt;
+        };
+        io.target = [&presenter]() -> sf::RenderTarget& { return presenter.Target(); };
+        io.present = [&presenter] { presenter.Present(); };
+        WatchReplay(*watched, io, playback);
+        watched.reset();
+        SetRandomSource({});
+    }
+    SetDrawObserver(std::move(observer));
+    heard.musicLevel = musicLevel;
+    heard.effectsLevel = effectsLevel;
+    return !windowClosed;
 }
 
 int VerifyReplayFile(const std::filesystem::path& path, std::ostream& out, std::ostream& err) {

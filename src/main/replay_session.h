@@ -33,6 +33,13 @@ StartOptions WatchOptions(const Replay& replay, StartOptions options);
 // and goes on. When the recording ends its last picture stays until the window is closed.
 void WatchReplay(GameState& game, FrameIo& io, Playback& playback);
 
+// Watches the run in `file` in the game's own window, as --replay would, over the game that is
+// running there (which stands still meanwhile, its sounds silent and its recording deaf to the
+// watched run's numbers). Escape or F1 ends the watching. Returns false when the window was
+// closed meanwhile, for the game to end too. A file that holds no run costs one line on `err`.
+bool WatchRunInWindow(const std::filesystem::path& file, Presenter& presenter, SoundCues& heard,
+                      std::ostream& err);
+
 // --verify: one line on `out` and status 0 for the same run, one line on `err` and 1 for a
 // different one, 2 for a file that holds no run this game can play.
 int VerifyReplayFile(const std::filesystem::path& path, std::ostream& out, std::ostream& err);
