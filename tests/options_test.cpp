@@ -189,20 +189,24 @@ TEST(OptionsScreen, BindingWaitsForAKeyThatItMayHave) {
     EXPECT_EQ(screen.settings.bindings.keys[3][0], Meaning(Key::Down));
 }
 
+int kMusic(const Settings& settings) { return settings.musicVolume; }
+int kEffects(const Settings& settings) { return settings.effectsVolume; }
+int kSpeed(const Settings& settings) { return settings.gameSpeed; }
+
 TEST(OptionsScreen, VolumesGoByTensAndTheSpeedStopsAtItsEnds) {
     const struct {
         OptionsRow row;
         std::vector<Move> moves;
-        int Settings::*value;
+        int (*value)(const Settings&);
         int expected;
     } kCases[] = {
-        {OptionsRow::MusicVolume, {Move::Right}, &Settings::musicVolume, 100},
-        {OptionsRow::MusicVolume, {Move::Left, Move::Left, Move::Left}, &Settings::musicVolume, 70},
-        {OptionsRow::EffectsVolume, std::vector<Move>(12, Move::Left), &Settings::effectsVolume, 0},
-        {OptionsRow::GameSpeed, {Move::Left}, &Settings::gameSpeed, 75},
-        {OptionsRow::GameSpeed, {Move::Left, Move::Left, Move::Left}, &Settings::gameSpeed, 50},
-        {OptionsRow::GameSpeed, {Move::Left, Move::Right, Move::Right}, &Settings::gameSpeed, 100},
-        {OptionsRow::GameSpeed, {Move::Choose, Move::Choose}, &Settings::gameSpeed, 50},
+        {OptionsRow::MusicVolume, {Move::Right}, kMusic, 100},
+        {OptionsRow::MusicVolume, {Move::Left, Move::Left, Move::Left}, kMusic, 70},
+        {OptionsRow::EffectsVolume, std::vector<Move>(12, Move::Left), kEffects, 0},
+        {OptionsRow::GameSpeed, {Move::Left}, kSpeed, 75},
+        {OptionsRow::GameSpeed, {Move::Left, Move::Left, Move::Left}, kSpeed, 50},
+        {OptionsRow::GameSpeed, {Move::Left, Move::Right, Move::Right}, kSpeed, 100},
+        {OptionsRow::GameSpeed, {Move::Choose, Move::Choose}, kSpeed, 50},
     };
     for (const auto& c : kCases) {
         OptionsScreen screen;
@@ -210,7 +214,7 @@ TEST(OptionsScreen, VolumesGoByTensAndTheSpeedStopsAtItsEnds) {
         screen.row = static_cast<int>(c.row);
         for (Move move : c.moves)
             screen.Navigate(move);
-        EXPECT_EQ(screen.settings.*c.value, c.expected) << "row " << static_cast<int>(c.row);
+        EXPECT_EQ(c.value(screen.settings), c.expected) << "row " << static_cast<int>(c.row);
     }
 }
 
@@ -356,7 +360,9 @@ TEST(PlayerOptions, LeavingTheWindowPausesPlayOnlyWhenChosen) {
         bool playing;
         bool paused;
     } kCases[] = {
-        {true, true, true}, {false, true, false}, {true, false, false},  // the title or the readme
+        {true, true, true},    // chosen, in play: paused
+        {false, true, false},  // not chosen: the game goes on, as it always did
+        {true, false, false},  // on the title or the readme: never
     };
     for (const auto& c : kCases) {
         Settings settings;

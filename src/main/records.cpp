@@ -401,8 +401,9 @@ std::vector<Record> RecordBook::Offer(const Replay& run, std::ostream& errors, s
             if (failed.empty()) failed = FileOf(names.kind).string() + ": " + problem;
             continue;
         }
-        records[k] = Record{names.kind, *value, LocalDate(now), FileOf(names.kind)};
-        kept.push_back(*records[k]);
+        const Record newRecord{names.kind, value.value_or(0), LocalDate(now), FileOf(names.kind)};
+        records[k] = newRecord;
+        kept.push_back(newRecord);
     }
     if (!kept.empty()) {
         const std::string problem = WriteFileAtomically(IndexPath(), FormatRecordIndex(*this));

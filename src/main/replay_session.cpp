@@ -122,10 +122,11 @@ bool WatchRunInWindow(const std::filesystem::path& file, Presenter& presenter, S
                       std::ostream& err) {
     ReplayRead read = ReadReplayFile(file);
     if (read.replay) read.error = WhyNoFirstWorld(*read.replay);
-    if (!read.error.empty()) {
+    if (!read.replay || !read.error.empty()) {
         err << "tovalinn: " << file.string() << ": " << read.error << "\n";
         return true;
     }
+    const Replay& run = *read.replay;
     // The game's own run goes on being recorded after this: the watched run's numbers are not
     // its own.
     std::function<void(int, int)> observer = TakeDrawObserver();
@@ -135,11 +136,11 @@ bool WatchRunInWindow(const std::filesystem::path& file, Presenter& presenter, S
 
     bool windowClosed = false;
     {
-        Playback playback(*read.replay);
+        Playback playback(run);
         SetRandomSource([&playback] { return playback.NextDraw(); });
         StartOptions options;
         options.openWindow = false;
-        auto watched = std::make_unique<GameState>(WatchOptions(*read.replay, options));
+        auto watched = std::make_unique<GameState>(WatchOptions(run, options));
         watched->sounds.musicLevel = musicLevel;
         watched->sounds.effectsLevel = effectsLevel;
         FrameIo io;

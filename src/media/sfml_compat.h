@@ -139,13 +139,15 @@ struct KeyName {
     sf::Keyboard::Key key;
     int place;  // the library's scancode for that place; -1 where it cannot tell places
 };
+// Each release of clang-format lays out a cast in a macro its own way.
+// clang-format off
 #if SFML_VERSION_MAJOR >= 3 || SFML_VERSION_MINOR >= 6
 #define TOVALINN_KEY_AS(name, key, place) \
-    KeyName { #name, sf::Keyboard::Key::key, static_cast < int>(sf::Keyboard::Scan::place) }
+    KeyName{#name, sf::Keyboard::Key::key, static_cast<int>(sf::Keyboard::Scan::place)}
 #else
-#define TOVALINN_KEY_AS(name, key, place) \
-    KeyName { #name, sf::Keyboard::Key::key, -1 }
+#define TOVALINN_KEY_AS(name, key, place) KeyName{#name, sf::Keyboard::Key::key, -1}
 #endif
+// clang-format on
 #define TOVALINN_KEY(name, place) TOVALINN_KEY_AS(name, name, place)
 // SFML 3 calls the quote and the tilde keys by their places' names; the file keeps the old.
 #if SFML_VERSION_MAJOR >= 3
