@@ -185,8 +185,10 @@ std::string FormatSettings(const Settings& settings) {
     text += "\ngame-speed " + std::to_string(settings.gameSpeed) + "\n";
     for (int a = 0; a < kActionCount; ++a) {
         text += "key " + std::string(kActionNames[a].inFile);
-        for (const KeyBinding& key : settings.bindings.keys[a])
-            text += " " + KeyFileName(key);
+        for (const KeyBinding& key : settings.bindings.keys[a]) {
+            text += ' ';
+            text += KeyFileName(key);
+        }
         text += "\n";
     }
     // Only the buttons moved from where they were made to be.
@@ -213,7 +215,11 @@ std::optional<Settings> ParseSettings(std::string_view text, std::vector<std::st
         const std::string why = ReadLine(lines[i], settings);
         if (!why.empty() && problems) {
             // What the file says is shown, but never as a terminal's control codes.
-            std::string problem = "\"" + std::string(lines[i].substr(0, 60)) + "\" " + why;
+            // Appended rather than added: GCC 12 warns falsely about adding to a short literal.
+            std::string problem = "\"";
+            problem += lines[i].substr(0, 60);
+            problem += "\" ";
+            problem += why;
             for (char& c : problem) {
                 if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
             }
