@@ -6,6 +6,7 @@
 
 #include "main/frame.h"
 #include "main/game_state.h"
+#include "main/records.h"
 #include "main/replay.h"
 #include "media/sfml_compat.h"
 #include "world/random_draw.h"
@@ -49,8 +50,9 @@ struct RulesRun {
     RestlessPlay player;
     FrameKeys keys;
     long frames = 0;
+    LifeTally tally;  // what keeping records adds to a frame
 
-    explicit RulesRun(bool recorded) {
+    explicit RulesRun(bool recorded, bool tallied = false) {
         if (recorded) {
             recorder = std::make_unique<RunRecorder>(1, "bench");
             SetDrawObserver([this](int raw, int n) { recorder->Draw(raw, n); });
@@ -58,8 +60,9 @@ struct RulesRun {
         game = std::make_unique<GameState>(RulesOnly(1));
         io = RulesOnlyIo(nowhere, [this] { return keys; });
         if (recorded) {
-            io.ran = [this](const GameState& state, const FrameKeys& heard) {
+            io.ran = [this, tallied](const GameState& state, const FrameKeys& heard) {
                 recorder->Frame(state, heard);
+                if (tallied) tally.See(state);
             };
         }
     }
@@ -110,10 +113,12 @@ void BM_ReadAnHourOfPlay(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadAnHourOfPlay)->Unit(benchmark::kMillisecond);
 
-// One frame of the rules, drawn nowhere, without and with its recording: the difference is
-// what recording costs a frame (a whole frame, drawing included, takes about 4 ms).
+// One frame of the rules, drawn nowhere: alone (0), with its recording (1), and with its
+// recording and the tally that keeps records (2). The differences are what recording and
+// records cost a frame (a whole frame, drawing included, takes about 4 ms). To measure them in
+// turns: --benchmark_repetitions=6 --benchmark_enable_random_interleaving=true.
 void BM_RulesFrame(benchmark::State& state) {
-    RulesRun run(state.range(0) != 0);
+    RulesRun run(state.range(0) != 0, state.range(0) == 2);
     for (auto _ : state)  // NOLINT(clang-analyzer-deadcode.DeadStores): the loop's idiom
         run.Frame();
     if (run.recorder) {
@@ -121,6 +126,6 @@ void BM_RulesFrame(benchmark::State& state) {
             static_cast<double>(EncodeReplay(run.recorder->Finished()).size());
     }
 }
-BENCHMARK(BM_RulesFrame)->ArgName("recorded")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RulesFrame)->ArgName("kept")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
