@@ -3,6 +3,7 @@
 #include "platform/atomic_file.h"
 #include "platform/config_folder.h"
 #include "platform/read_file.h"
+#include "platform/words.h"
 
 namespace fs = std::filesystem;
 
@@ -52,18 +53,6 @@ std::optional<int> FamilyNamed(std::string_view name) {
         if (name == kPadFamilyNames[f]) return f;
     }
     return std::nullopt;
-}
-
-// The words of a line, split at spaces.
-std::vector<std::string_view> WordsOf(std::string_view line) {
-    std::vector<std::string_view> words;
-    while (!line.empty()) {
-        const std::size_t space = line.find(' ');
-        if (space != 0) words.push_back(line.substr(0, space));
-        if (space == std::string_view::npos) break;
-        line.remove_prefix(space + 1);
-    }
-    return words;
 }
 
 // The lines of a file, without their ends, comments and blank lines.

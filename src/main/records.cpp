@@ -7,6 +7,7 @@
 #include "platform/atomic_file.h"
 #include "platform/config_folder.h"
 #include "platform/read_file.h"
+#include "platform/words.h"
 #include "ui/messages.h"
 
 namespace fs = std::filesystem;
@@ -89,17 +90,6 @@ bool SaneDate(std::string_view day, std::string_view time) {
     }
     return Number(month) >= 1 && Number(month) <= 12 && Number(date) >= 1 && Number(date) <= 31 &&
            Number(hour) <= 23 && Number(minute) <= 59;
-}
-
-std::vector<std::string_view> WordsOf(std::string_view line) {
-    std::vector<std::string_view> words;
-    while (!line.empty()) {
-        const std::size_t space = line.find(' ');
-        if (space != 0) words.push_back(line.substr(0, space));
-        if (space == std::string_view::npos) break;
-        line.remove_prefix(space + 1);
-    }
-    return words;
 }
 
 std::optional<RecordKind> KindNamed(std::string_view name) {

@@ -9,24 +9,15 @@
 #include <iostream>
 #include <string>
 
+#include "key_names.h"
 #include "main/gamepads.h"
 
 int main() {
     // Without a window nobody else asks SFML to look for pads and read them.
     sf::Joystick::update();
     const FrameKeys keys = Gamepads{}.Read(ReadJoysticks());
-    const struct {
-        FrameKey key;
-        const char* name;
-    } kNames[] = {
-        {&FrameKeys::restart, "restart"}, {&FrameKeys::sound, "sound"},
-        {&FrameKeys::pause, "pause"},     {&FrameKeys::up, "up"},
-        {&FrameKeys::down, "down"},       {&FrameKeys::left, "left"},
-        {&FrameKeys::right, "right"},     {&FrameKeys::start, "start"},
-        {&FrameKeys::readme, "readme"},
-    };
     std::string held;
-    for (const auto& name : kNames) {
+    for (const auto& name : kFrameKeyNames) {
         if (keys.*name.key) held += (held.empty() ? "" : " ") + std::string(name.name);
     }
     std::cout << (held.empty() ? "nothing" : held) << "\n";

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "key_names.h"
 #include "main/replay.h"
 #include "world/random_draw.h"
 
@@ -30,23 +31,13 @@ int main(int argc, char** argv) {
     NullTarget nowhere;
     FrameIo io = RulesOnlyIo(nowhere, [&playback] { return KeysOf(playback); });
 
-    const struct {
-        FrameKey key;
-        const char* name;
-    } kNames[] = {
-        {&FrameKeys::restart, "restart"}, {&FrameKeys::sound, "sound"},
-        {&FrameKeys::pause, "pause"},     {&FrameKeys::up, "up"},
-        {&FrameKeys::down, "down"},       {&FrameKeys::left, "left"},
-        {&FrameKeys::right, "right"},     {&FrameKeys::start, "start"},
-        {&FrameKeys::readme, "readme"},
-    };
     const char* kScreens[] = {"title", "readme", "playing"};
     while (playback.NextFrame()) {
         game->time.now = MomentOf(playback);
         RunFrame(*game, io);
         const FrameKeys keys = KeysOf(playback);
         std::string heard;
-        for (const auto& name : kNames) {
+        for (const auto& name : kFrameKeyNames) {
             if (keys.*name.key) heard += (heard.empty() ? "" : " ") + std::string(name.name);
         }
         std::cout << playback.micros << " " << kScreens[static_cast<int>(game->screen)] << " "
