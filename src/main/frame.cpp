@@ -51,13 +51,23 @@ void DrawWorldAndActors(GameState& game, sf::RenderTarget& target) {
     game.player.Draw(target);
 }
 
+}  // namespace
+
+bool CollectionMessageIsShown(const GameState& game) {
+    const Player& player = game.player;
+    return player.won && player.winClock.Seconds() > kMessageDelaySeconds &&
+           game.hud.HasAllHearts();
+}
+
+namespace {
+
 void DrawLevelMessages(GameState& game, sf::RenderTarget& target) {
     const Player& player = game.player;
     if (player.dead && player.deathClock.Seconds() > kMessageDelaySeconds) {
         DrawLoadedText(target, game.deathText);
     }
     // Only a completed collection earns a message; an ordinary win shows none.
-    if (player.won && player.winClock.Seconds() > kMessageDelaySeconds && game.hud.HasAllHearts()) {
+    if (CollectionMessageIsShown(game)) {
         DrawLoadedText(target, game.winText);
     }
 }

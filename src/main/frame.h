@@ -82,5 +82,9 @@ void TogglePause(GameState& game, const FrameKeys& keys);
 void SteerPlayer(GameState& game, const FrameKeys& keys);
 void ChooseScreen(GameState& game, const FrameKeys& keys);
 
+// Whether the message of a full collection shows this frame: only a completed collection earns
+// one, from two seconds after its last heart was reached.
+bool CollectionMessageIsShown(const GameState& game);
+
 // Carves the next world in the next biome and places everyone in it.
 void StartNextLevel(GameState& game);

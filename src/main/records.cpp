@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "main/replay.h"
+#include "main/replay_session.h"
 #include "platform/atomic_file.h"
 #include "platform/config_folder.h"
 #include "platform/read_file.h"
@@ -33,20 +34,8 @@ int HeartsHeld(const Hud& hud) {
     return held;
 }
 
-// The frame's own test for the message of a full collection (DrawLevelMessages).
-bool CollectionShows(const GameState& game) {
-    const Player& player = game.player;
-    return player.won && player.winClock.Seconds() > kMessageDelaySeconds &&
-           game.hud.HasAllHearts();
-}
-
 std::string LocalDate(std::time_t when) {
-    std::tm local{};
-#ifdef _WIN32
-    localtime_s(&local, &when);
-#else
-    localtime_r(&when, &local);
-#endif
+    const std::tm local = LocalTimeOf(when);
     char date[32];
     if (std::strftime(date, sizeof date, "%Y-%m-%d %H:%M", &local) == 0) date[0] = '\0';
     return date;
@@ -245,9 +234,9 @@ void LifeTally::See(const GameState& game) {
         lifeStart = game.time.Now();
     }
     const bool winning = game.player.won && !won;
-    const bool collecting = CollectionShows(game) && !collectionShown;
+    const bool collecting = CollectionMessageIsShown(game) && !collectionShown;
     won = game.player.won;
-    collectionShown = CollectionShows(game);
+    collectionShown = CollectionMessageIsShown(game);
     if (!living) return;
 
     Raise(life[IndexOf(RecordKind::MostHearts)], HeartsHeld(game.hud));

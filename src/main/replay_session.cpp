@@ -34,15 +34,18 @@ std::filesystem::path ReplayFileName(const std::filesystem::path& folder, const 
     return path;
 }
 
-std::filesystem::path ReplayFileName(const std::filesystem::path& folder) {
-    const std::time_t now = std::time(nullptr);
+std::tm LocalTimeOf(std::time_t when) {
     std::tm local{};
 #ifdef _WIN32
-    localtime_s(&local, &now);
+    localtime_s(&local, &when);
 #else
-    localtime_r(&now, &local);
+    localtime_r(&when, &local);
 #endif
-    return ReplayFileName(folder, local);
+    return local;
+}
+
+std::filesystem::path ReplayFileName(const std::filesystem::path& folder) {
+    return ReplayFileName(folder, LocalTimeOf(std::time(nullptr)));
 }
 
 bool SaveReplay(const std::filesystem::path& path, const Replay& replay, std::ostream& out,

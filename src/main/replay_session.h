@@ -18,6 +18,8 @@ std::filesystem::path ReplayFolder();
 // "2026-12-17_08-05-03.replay", with "-2", "-3" and so on after it when that name is taken.
 std::filesystem::path ReplayFileName(const std::filesystem::path& folder, const std::tm& local);
 std::filesystem::path ReplayFileName(const std::filesystem::path& folder);
+// The local calendar time of a moment, on every system.
+std::tm LocalTimeOf(std::time_t when);
 
 // Writes a recording all at once (a temporary file renamed over the old one) and says where in
 // one line on `out`, or what went wrong in one line on `err`. Returns whether it was saved.
