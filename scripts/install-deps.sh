@@ -11,7 +11,7 @@ set -euo pipefail
 play_packages=(cmake ninja-build g++ libsfml-dev libx11-dev libgl1-mesa-dri)
 test_packages=(
     pkg-config libgtest-dev libbenchmark-dev
-    xvfb xauth xdotool x11-utils libxdamage-dev pulseaudio clang
+    xvfb xauth xdotool x11-utils x11-xkb-utils libxdamage-dev pulseaudio clang
     desktop-file-utils appstream time bc strace
     clang-tidy clang-format shellcheck
 )
