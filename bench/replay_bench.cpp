@@ -4,11 +4,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "main/frame.h"
-#include "main/game_state.h"
-#include "main/records.h"
-#include "main/replay.h"
-#include "media/sfml_compat.h"
+#include "recordings/run_recording.h"
+#include "records/records.h"
 #include "world/random_draw.h"
 
 namespace {
@@ -45,26 +42,18 @@ struct RestlessPlay {
 struct RulesRun {
     std::unique_ptr<RunRecorder> recorder;
     std::unique_ptr<GameState> game;
-    NullTarget nowhere;
-    FrameIo io;
     RestlessPlay player;
     FrameKeys keys;
     long frames = 0;
     LifeTally tally;  // what keeping records adds to a frame
+    bool tallied = false;
 
-    explicit RulesRun(bool recorded, bool tallied = false) {
+    explicit RulesRun(bool recorded, bool tallied = false) : tallied(tallied) {
         if (recorded) {
             recorder = std::make_unique<RunRecorder>(1, "bench");
             SetDrawObserver([this](int raw, int n) { recorder->Draw(raw, n); });
         }
-        game = std::make_unique<GameState>(RulesOnly(1));
-        io = RulesOnlyIo(nowhere, [this] { return keys; });
-        if (recorded) {
-            io.ran = [this, tallied](const GameState& state, const FrameKeys& heard) {
-                recorder->Frame(state, heard);
-                if (tallied) tally.See(state);
-            };
-        }
+        game = std::make_unique<GameState>(1, true);
     }
     ~RulesRun() { SetDrawObserver({}); }
     RulesRun(const RulesRun&) = delete;
@@ -73,7 +62,10 @@ struct RulesRun {
     void Frame() {
         keys = player.KeysFor(frames++);
         game->time.Advance(player.FrameSeconds());
-        RunFrame(*game, io);
+        StepRules(*game, keys);
+        if (!recorder) return;
+        recorder->Frame(*game, keys);
+        if (tallied) tally.See(*game);
     }
 };
 

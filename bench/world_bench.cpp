@@ -2,8 +2,8 @@
 
 #include <SFML/Graphics/RenderTexture.hpp>
 
-#include "main/frame.h"
-#include "main/game_state.h"
+#include "desktop/frame.h"
+#include "desktop/game.h"
 #include "world/random_draw.h"
 #include "world/world.h"
 
@@ -26,8 +26,8 @@ void BM_WholeFrameOffscreen(benchmark::State& state) {
     options.seed = 1;
     options.openWindow = false;
     options.scriptedTime = true;
-    GameState game(options);
-    game.screen = static_cast<ScreenState>(state.range(0));
+    Game game(options);
+    game.state.screen = static_cast<ScreenState>(state.range(0));
     sf::RenderTexture screen;
     SizeRenderTexture(screen, kWindowWidth, kWindowHeight);
     FrameIo io;
@@ -38,7 +38,7 @@ void BM_WholeFrameOffscreen(benchmark::State& state) {
     io.present = [&screen] { screen.display(); };
     for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the loop's idiom
         RunFrame(game, io);
-        game.time.Advance(1.0f / 30);
+        game.state.time.Advance(1.0f / 30);
     }
     benchmark::DoNotOptimize(screen.getTexture().copyToImage());
 }

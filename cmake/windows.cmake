@@ -18,8 +18,8 @@ target_link_libraries(tovalinn PRIVATE shell32)
 # without the link time in its header, the same sources give the same program.
 target_link_options(tovalinn PRIVATE -municode -static -s -Wl,--no-insert-timestamp)
 # windows.h would otherwise define min and max as macros.
-target_compile_definitions(tovalinn_game PUBLIC NOMINMAX WIN32_LEAN_AND_MEAN)
+target_compile_definitions(tovalinn_rules PUBLIC NOMINMAX WIN32_LEAN_AND_MEAN)
 # FLAC is built with the stack protector, and so is the game. Linking with the flag brings in
 # its runtime, which MinGW keeps in a library of its own, after every other library.
-target_compile_options(tovalinn_game PUBLIC -fstack-protector-strong)
+target_compile_options(tovalinn_rules PUBLIC -fstack-protector-strong)
 target_link_options(tovalinn PRIVATE -fstack-protector-strong)

@@ -1,4 +1,4 @@
-#include "main/data_directory.h"
+#include "desktop/data_directory.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -69,7 +69,7 @@ TEST(EnemySpawn, TakesTheFirstOpenCandidateFarEnoughAway) {
               {"", "", "......", "", "", "", "", "", "......", "", "", "", "", "", "......"});
     LoneCharacter lone(0, 32);
     const Player& player = lone.player;
-    Enemy enemy(lone.sheet);
+    Enemy enemy;
     enemy.facing = kFacingLeft;
     enemy.active = false;  // it sat the last level out
     // A wall, open tiles 16 px and 125 px away, then an open tile 202 px away.
@@ -113,7 +113,7 @@ TEST(EnemySpawn, InACaveWithNoTileFarEnoughTheEnemySitsOut) {
     SizeRenderTexture(target, 64, 64);
     target.clear(sf::Color::Transparent);
     enemy.x = enemy.y = 0;
-    enemy.Draw(target);
+    enemy.Draw(target, play.whole->scene.sheet);
     target.display();
     EXPECT_EQ(PixelAt(target.getTexture().copyToImage(), 8, 8).a, 0);
 }
@@ -142,7 +142,8 @@ TEST(EnemyStep, OnceTheCharacterIsDeadOrHasWonEnemiesStandStillAndStayDrawn) {
         EXPECT_EQ(near.y, 128) << what;
         EXPECT_EQ(onTop.x, game.player.x) << what;
         EXPECT_EQ(onTop.y, game.player.y) << what;
-        EXPECT_TRUE(ShowsCell(play.Shown(), 200, 128, game.sheet->copyToImage(), {near.facing, 3}))
+        EXPECT_TRUE(ShowsCell(play.Shown(), 200, 128, play.whole->scene.sheet.copyToImage(),
+                              {near.facing, 3}))
             << what;
     }
 }
@@ -161,8 +162,7 @@ TEST(EnemyFacing, IsDrawnFromTheSheetColumnOfItsHeading) {
         game.player.x = enemy.x + h.vx * 100;
         game.player.y = enemy.y + h.vy * 100;
         play.Frame();
-        EXPECT_EQ(enemy.sprite->getTextureRect(), sf::IntRect({h.left, 48}, {16, 16}))
-            << "heading " << h.vx << ", " << h.vy;
+        EXPECT_EQ(enemy.Cell(), (SheetCell{h.left / 16, 3})) << "heading " << h.vx << ", " << h.vy;
     }
 }
 

@@ -35,7 +35,7 @@ TEST(FrameLoop, EachFrameOfThePlayedGameReadsTheSteadyClockAsItBegins) {
     for (int frame = 0; frame < 2; ++frame) {
         while (time.steady.getElapsedTime() <= before) {
         }
-        RunFrame(*play.game, play.io);
+        RunFrame(*play.whole, play.io);
         EXPECT_GT(time.Now(), before) << "frame " << frame;
         before = time.Now();
     }
@@ -92,8 +92,8 @@ TEST(Window, IsHeldToThirtyFramesASecondInTheWindowAndOnTheWholeScreen) {
 
 TEST(Window, ShowsTheHeartFromTheSpriteSheetAsItsIcon) {
     PlayHarness play;
-    const sf::Image icon = HeartIcon(*play.game->sheet);
-    const sf::Image sheet = play.game->sheet->copyToImage();
+    const sf::Image icon = HeartIcon(play.whole->scene.sheet);
+    const sf::Image sheet = play.whole->scene.sheet.copyToImage();
     ASSERT_EQ(icon.getSize(), sf::Vector2u(32, 32));
     for (unsigned y = 0; y < 32; y += 3) {
         for (unsigned x = 0; x < 32; x += 3) {

@@ -1,4 +1,4 @@
-#include "main/gamepads.h"
+#include "desktop/gamepads.h"
 
 #include <gtest/gtest.h>
 

@@ -25,7 +25,7 @@ struct HudPicture {
 
     sf::Image Draw() {
         target.clear(sf::Color::Transparent);
-        play.game->hud.Draw(target);
+        play.whole->scene.hud.Draw(target, play.game->hud, play.game->biome);
         target.display();
         return target.getTexture().copyToImage();
     }
@@ -47,7 +47,7 @@ TEST(Hud, EachIconIsCutFromItsOwnSheetCell) {
     for (int& heart : hud.play.game->hud.hearts)
         heart = 1;
     const sf::Image picture = hud.Draw();
-    const sf::Image sheet = hud.play.game->sheet->copyToImage();
+    const sf::Image sheet = hud.play.whole->scene.sheet.copyToImage();
     for (int biome = 0; biome < kBiomeCount; ++biome) {
         EXPECT_TRUE(ShowsCell(picture, 16 * biome, 16, sheet, {biome % 4, 4 + biome / 4}))
             << "biome " << biome;
@@ -57,7 +57,7 @@ TEST(Hud, EachIconIsCutFromItsOwnSheetCell) {
 
 TEST(Hud, ShowsTheBiomeNameCoinIconAndCount) {
     HudPicture hud;
-    Hud& record = hud.play.game->hud;
+    Hud& record = hud.play.whole->scene.hud;
     const sf::Image picture = hud.Draw();
     EXPECT_EQ(record.coinText.getString(), "0");
     EXPECT_EQ(record.biomeName.getString(), "Volcano");
@@ -68,8 +68,8 @@ TEST(Hud, ShowsTheBiomeNameCoinIconAndCount) {
 
 TEST(Hud, CountsKeepGrowingWithoutMovingAnything) {
     HudPicture hud;
-    Hud& record = hud.play.game->hud;
-    record.coins = 12345;
+    Hud& record = hud.play.whole->scene.hud;
+    hud.play.game->hud.coins = 12345;
     hud.Draw();
     EXPECT_EQ(record.coinText.getString(), "12345");
     EXPECT_EQ(record.coinText.getPosition(), sf::Vector2f(16, 32));
@@ -78,7 +78,7 @@ TEST(Hud, CountsKeepGrowingWithoutMovingAnything) {
 
 TEST(Hud, NamesEveryBiomeAndNothingElse) {
     HudPicture hud;
-    Hud& record = hud.play.game->hud;
+    Hud& record = hud.play.whole->scene.hud;
     const char* names[] = {"Volcano",    "Snowy Peak", "Forest", "Meadow",
                            "Deep Ocean", "Island",     "Desert", "Castle"};
     for (int i = 0; i < kBiomeCount; ++i) {

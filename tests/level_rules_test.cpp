@@ -9,7 +9,7 @@ const FrameKeys kR = Keys({&FrameKeys::restart});
 // Puts an enemy on the character: the next unpaused frame kills it.
 void EnemyOnTheCharacter(GameState& game) { PutEnemyAt(game, game.player.x, game.player.y); }
 
-bool NoHearts(const Hud& hud) {
+bool NoHearts(const HudCounts& hud) {
     for (int heart : hud.hearts) {
         if (heart != 0) return false;
     }
@@ -34,7 +34,7 @@ TEST(LevelRules, DyingCostsEveryCoinAndHeartAndBringsTwoToFourEnemies) {
     EXPECT_GE(game.enemyCount, 2);
     EXPECT_LE(game.enemyCount, 4);
     EXPECT_EQ(game.biome, 1);
-    EXPECT_EQ(game.hud.biomeName.getString(), "Snowy Peak");
+    EXPECT_EQ(play.whole->scene.hud.biomeName.getString(), "Snowy Peak");
 }
 
 TEST(LevelRules, WinningWithMoreThanAHundredCoinsBringsTenEnemiesFiveSecondsLater) {
@@ -110,8 +110,8 @@ TEST(LevelRules, HeartAndEnemyInOneFrameEndsInDeathAtTheAutomaticStart) {
     EXPECT_TRUE(game.player.won);
     EXPECT_TRUE(game.player.dead);
     EXPECT_EQ(game.player.Cell().row, 1);  // the death animation shows
-    EXPECT_EQ(game.sounds.channels->ohno.getStatus(), sf::Sound::Status::Playing);
-    EXPECT_EQ(game.sounds.channels->fanfare.getStatus(), sf::Sound::Status::Playing);
+    EXPECT_EQ(play.whole->sounds.channels->ohno.getStatus(), sf::Sound::Status::Playing);
+    EXPECT_EQ(play.whole->sounds.channels->fanfare.getStatus(), sf::Sound::Status::Playing);
     EXPECT_EQ(game.hud.hearts[0], 1);
 
     play.Wait(5);

@@ -16,8 +16,8 @@
 #include <string>
 #include <thread>
 
+#include "desktop/replay_session.h"
 #include "desktop/settings.h"
-#include "main/replay_session.h"
 #include "platform/atomic_file.h"
 #include "platform/read_file.h"
 #include "replay/replay_file.h"

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "desktop/bindings.h"
+#include "desktop/gamepads.h"
 #include "desktop/options_screen.h"
-#include "main/gamepads.h"
-#include "main/player_options.h"
+#include "desktop/player_options.h"
 #include "media/sfml_compat.h"
 #include "support/play_harness.h"
 
@@ -285,7 +285,7 @@ struct GameWithOptions {
         presenter = std::make_unique<Presenter>(window, sf::Vector2u{kWindowWidth, kWindowHeight},
                                                 kWindowPosition, settings, false, nullptr, nullptr);
         options = std::make_unique<PlayerOptions>(
-            *play.game, *presenter, [this](const Settings& changed) { saved.push_back(changed); });
+            *play.whole, *presenter, [this](const Settings& changed) { saved.push_back(changed); });
         options->keyHeld = [this](Key key, KeyLookup) { return held.count(key) > 0; };
         options->readPads = [] { return PadReadings{}; };
         io = play.io;
@@ -295,7 +295,7 @@ struct GameWithOptions {
     }
     void Frames(int count) {
         for (int i = 0; i < count; ++i) {
-            RunFrame(*play.game, io);
+            RunFrame(*play.whole, io);
             play.Wait(PlayHarness::kFrameSeconds);
         }
     }
@@ -393,8 +393,8 @@ TEST(PlayerOptions, WhatTheScreenChangesIsPutToWorkAndSaved) {
     game.Tap(Key::Left);
     game.Tap(Key::Left);
     game.Frames(1);
-    EXPECT_FLOAT_EQ(state.sounds.musicLevel, 0.9f);
-    EXPECT_FLOAT_EQ(state.sounds.effectsLevel, 0.8f);
+    EXPECT_FLOAT_EQ(game.play.whole->sounds.musicLevel, 0.9f);
+    EXPECT_FLOAT_EQ(game.play.whole->sounds.effectsLevel, 0.8f);
     EXPECT_EQ(state.time.pacePercent, 50);
     EXPECT_EQ(game.presenter->slowFrame, sf::microseconds(66666));
     ASSERT_FALSE(game.saved.empty());

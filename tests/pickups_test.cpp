@@ -17,7 +17,7 @@ template <typename Pickup, typename Touches>
 void ExpectTouching(std::initializer_list<Offset> offsets, Touches touches) {
     LoneCharacter lone(100, 100);
     const Player& player = lone.player;
-    Pickup pickup(lone.sheet);
+    Pickup pickup;
     for (const Offset& o : offsets) {
         pickup.x = player.x + o.dx;
         pickup.y = player.y + o.dy;
@@ -66,7 +66,7 @@ TEST(EnemyContact, KillsWhenTheBodiesOverlapInclusively) {
 TEST(EnemyContact, NeitherTheDeadNorAnEnemySittingOutKill) {
     LoneCharacter lone;
     Player& player = lone.player;
-    Enemy enemy(lone.sheet);
+    Enemy enemy;
     player.dead = true;
     EXPECT_FALSE(enemy.Touches(player));
     player.dead = false;
@@ -124,7 +124,7 @@ TEST(Pickups, TwoCoinsOnOneTileCountTwoInOneFrame) {
     EXPECT_EQ(game.hud.coins, 2);
     EXPECT_FALSE(game.coins[0].active);
     EXPECT_FALSE(game.coins[7].active);
-    EXPECT_EQ(game.sounds.channels->coin.getStatus(), sf::Sound::Status::Playing);
+    EXPECT_EQ(play.whole->sounds.channels->coin.getStatus(), sf::Sound::Status::Playing);
 }
 
 TEST(Pickups, WhilePausedNoCoinIsTakenButTheHeartStillIs) {

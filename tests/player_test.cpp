@@ -129,8 +129,7 @@ TEST(PlayerAnimation, EachArrowShowsItsOwnSheetColumn) {
         PlayHarness play;
         ClearStage(*play.game);
         play.Hold(Keys({arrow.key}), 1);
-        EXPECT_EQ(play.game->player.sprite->getTextureRect(),
-                  sf::IntRect({arrow.left, 32}, {16, 16}));
+        EXPECT_EQ(play.game->player.Cell(), (SheetCell{arrow.left / 16, 2}));
     }
 }
 

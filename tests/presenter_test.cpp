@@ -67,7 +67,7 @@ struct ShownWindow {
         FrameIo io = play.io;
         io.target = [this]() -> sf::RenderTarget& { return presenter->Target(); };
         io.present = [this] { presenter->ShowPicture(); };
-        RunFrame(*play.game, io);
+        RunFrame(*play.whole, io);
         return CaptureWindow(window);
     }
 };

@@ -1,4 +1,4 @@
-#include "main/records.h"
+#include "records/records.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "desktop/command_line.h"
-#include "main/replay.h"
-#include "main/replay_session.h"
+#include "desktop/replay_session.h"
 #include "platform/atomic_file.h"
+#include "recordings/run_recording.h"
 #include "replay/replay_streams.h"
 #include "support/play_harness.h"
 #include "support/scripted_random.h"
@@ -73,8 +73,6 @@ struct ScriptedRun {
     ScriptedRandom draws;
     RunRecorder recorder;
     std::unique_ptr<GameState> game;
-    NullTarget nowhere;
-    FrameIo io;
     FrameKeys held;
     LifeTally lives;
     std::vector<RecordValues> endedLives;
@@ -82,13 +80,7 @@ struct ScriptedRun {
     explicit ScriptedRun(std::vector<int> script, unsigned seed = 11)
         : draws(std::move(script)), recorder(seed, "test") {
         SetDrawObserver([this](int raw, int n) { recorder.Draw(raw, n); });
-        game = std::make_unique<GameState>(RulesOnly(seed));
-        io = RulesOnlyIo(nowhere, [this] { return held; });
-        io.ran = [this](const GameState& played, const FrameKeys& keys) {
-            recorder.Frame(played, keys);
-            lives.See(played);
-            if (lives.lifeEnded) endedLives.push_back(lives.life);
-        };
+        game = std::make_unique<GameState>(seed, true);
     }
     ~ScriptedRun() { SetDrawObserver({}); }
     ScriptedRun(const ScriptedRun&) = delete;
@@ -97,7 +89,10 @@ struct ScriptedRun {
     void Frames(int count, const FrameKeys& keys = {}) {
         held = keys;
         for (int i = 0; i < count; ++i) {
-            RunFrame(*game, io);
+            StepRules(*game, held);
+            recorder.Frame(*game, held);
+            lives.See(*game);
+            if (lives.lifeEnded) endedLives.push_back(lives.life);
             game->time.Advance(PlayHarness::kFrameSeconds);
         }
         held = {};
@@ -287,7 +282,7 @@ TEST(LifeTally, EachLifeCountsFromItsOwnStartToItsDeath) {
          1},
     };
     for (const auto& story : kStories) {
-        auto game = std::make_unique<GameState>(RulesOnly(3));
+        auto game = std::make_unique<GameState>(3, true);
         LifeTally tally;
         int ended = 0;
         for (const auto& [at, event] : story.frames) {

@@ -1,5 +1,3 @@
-#include "main/replay.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,9 +14,10 @@
 #include <vector>
 
 #include "desktop/command_line.h"
-#include "main/replay_session.h"
+#include "desktop/replay_session.h"
 #include "platform/byte_stream.h"
 #include "platform/c_rand.h"
+#include "recordings/run_recording.h"
 #include "support/play_harness.h"
 #include "ui/messages.h"
 #include "world/random_draw.h"
@@ -505,7 +504,7 @@ TEST(ReplayWatch, PlaysTheRunAtItsChosenPaceAndEndsAsItEnded) {
         if (!event && playback.frame == 40) ++looksAt40;
         return event;
     };
-    WatchReplay(*play.game, play.io, playback);
+    WatchReplay(*play.whole, play.io, playback);
 
     EXPECT_EQ(playback.frame, replay.frames);
     EXPECT_EQ(FirstDifference(RuleStateOf(*play.game), replay.last), "");
@@ -566,7 +565,7 @@ TEST(ReplayWatch, PausedOrEndedTheLastPictureStaysShownAsItWas) {
         }
         return std::nullopt;
     };
-    WatchReplay(*play.game, play.io, playback);
+    WatchReplay(*play.whole, play.io, playback);
 
     EXPECT_EQ(playback.frame, replay.frames);
     EXPECT_GE(stills[kPausedAt], kStillRounds - 1) << "nothing shown while paused";
@@ -612,7 +611,7 @@ TEST(ReplayWatch, RightAndLeftChangeThePaceWithinItsBounds) {
         }
         return ask();
     };
-    WatchReplay(*play.game, play.io, playback);
+    WatchReplay(*play.whole, play.io, playback);
     ASSERT_EQ(playback.frame, replay.frames);
     for (std::size_t i = 0; i + 1 < std::size(kSteps); ++i) {
         const double frames = static_cast<double>(kSteps[i + 1].frame - kSteps[i].frame);
@@ -630,11 +629,14 @@ TEST(ReplayWatch, TheRunAloneSteersItInOrOutOfFocus) {
         const DrawsFrom recorded([&playback] { return playback.NextDraw(); });
         StartOptions options;  // as the game starts a watched run, without a window
         options.openWindow = false;
-        options.rulesOnly = true;
-        GameState game(WatchOptions(replay, options));
-        NullTarget nowhere;
-        FrameIo io = RulesOnlyIo(nowhere, [] { return Keys({&FrameKeys::left}); });
+        Game game(WatchOptions(replay, options));
+        sf::RenderTexture screen;
+        SizeRenderTexture(screen, kWindowWidth, kWindowHeight);
+        FrameIo io;
+        io.readKeys = [] { return Keys({&FrameKeys::left}); };
         io.hasFocus = [focused] { return focused; };
+        io.target = [&screen]() -> sf::RenderTarget& { return screen; };
+        io.present = [] {};
         bool closing = false;  // asked once, when the run has ended
         io.nextEvent = [&]() -> std::optional<sf::Event> {
             if (playback.frame < replay.frames || closing) return std::nullopt;
@@ -643,7 +645,8 @@ TEST(ReplayWatch, TheRunAloneSteersItInOrOutOfFocus) {
         };
         WatchReplay(game, io, playback);
         EXPECT_EQ(playback.frame, replay.frames);
-        EXPECT_EQ(FirstDifference(RuleStateOf(game), replay.last), "") << "focused: " << focused;
+        EXPECT_EQ(FirstDifference(RuleStateOf(game.state), replay.last), "")
+            << "focused: " << focused;
     }
 }
 
@@ -741,7 +744,7 @@ TEST(ReplayRandom, ARunPlaysBackWhicheverGeneratorMadeIt) {
             }
             return ask();
         };
-        WatchReplay(*play.game, play.io, playback);
+        WatchReplay(*play.whole, play.io, playback);
         EXPECT_FALSE(playback.drawsRanOut) << generator.name;
         EXPECT_EQ(FirstDifference(RuleStateOf(*play.game), replay.last), "") << generator.name;
     }

@@ -30,26 +30,26 @@ TEST(SoundCues, MLevelsEverySoundOnTheNextFrameWithoutStoppingAny) {
     GameState& game = *play.game;
     ClearStage(game);
     play.Frame();
-    Volumes v = VolumesOf(game.sounds);
+    Volumes v = VolumesOf(play.whole->sounds);
     EXPECT_FLOAT_EQ(v.music, 75);
     EXPECT_FLOAT_EQ(v.coin, 75);
-    ASSERT_EQ(game.sounds.channels->music.getStatus(), sf::Sound::Status::Playing);
+    ASSERT_EQ(play.whole->sounds.channels->music.getStatus(), sf::Sound::Status::Playing);
 
     play.Wait(1);
     play.Hold(Keys({&FrameKeys::sound}), 1);
     EXPECT_FALSE(game.soundOn);
     play.Frame();
-    v = VolumesOf(game.sounds);
+    v = VolumesOf(play.whole->sounds);
     EXPECT_FLOAT_EQ(v.music, 0);
     EXPECT_FLOAT_EQ(v.fanfare, 0);
     EXPECT_FLOAT_EQ(v.ohno, 0);
     EXPECT_FLOAT_EQ(v.coin, 10);  // a pickup still blips faintly
-    EXPECT_EQ(game.sounds.channels->music.getStatus(), sf::Sound::Status::Playing);
+    EXPECT_EQ(play.whole->sounds.channels->music.getStatus(), sf::Sound::Status::Playing);
 
     play.Wait(1);
     play.Hold(Keys({&FrameKeys::sound}), 1);
     play.Frame();
-    v = VolumesOf(game.sounds);
+    v = VolumesOf(play.whole->sounds);
     EXPECT_FLOAT_EQ(v.music, 75);
     EXPECT_FLOAT_EQ(v.fanfare, 75);
     EXPECT_FLOAT_EQ(v.coin, 75);
@@ -70,7 +70,7 @@ TEST(SoundCues, ThePlayersVolumesAreSharesOfTheDesignedOnes) {
         {1, 0, true, {75, 0, 0, 0}},
     };
     PlayHarness play;
-    SoundCues& sounds = play.game->sounds;
+    SoundCues& sounds = play.whole->sounds;
     for (const auto& c : kCases) {
         sounds.musicLevel = c.music;
         sounds.effectsLevel = c.effects;
@@ -91,15 +91,15 @@ TEST(SoundCues, DeathStopsTheMusicAndPlaysOhnoUntilTheNextLevel) {
     ClearStage(game);
     game.player.Die();
     play.Frames(3);
-    EXPECT_EQ(game.sounds.channels->music.getStatus(), sf::Sound::Status::Stopped);
-    EXPECT_EQ(game.sounds.channels->ohno.getStatus(), sf::Sound::Status::Playing);
-    EXPECT_NE(game.sounds.channels->fanfare.getStatus(), sf::Sound::Status::Playing);
+    EXPECT_EQ(play.whole->sounds.channels->music.getStatus(), sf::Sound::Status::Stopped);
+    EXPECT_EQ(play.whole->sounds.channels->ohno.getStatus(), sf::Sound::Status::Playing);
+    EXPECT_NE(play.whole->sounds.channels->fanfare.getStatus(), sf::Sound::Status::Playing);
 
     play.Wait(3);
     play.Frames(10);
-    EXPECT_EQ(game.sounds.channels->music.getStatus(), sf::Sound::Status::Stopped);
+    EXPECT_EQ(play.whole->sounds.channels->music.getStatus(), sf::Sound::Status::Stopped);
     play.Hold(Keys({&FrameKeys::restart}), 1);
-    EXPECT_EQ(game.sounds.channels->music.getStatus(), sf::Sound::Status::Playing);
+    EXPECT_EQ(play.whole->sounds.channels->music.getStatus(), sf::Sound::Status::Playing);
 }
 
 TEST(SoundCues, EveryCoinTakenStartsTheBlip) {
@@ -108,17 +108,17 @@ TEST(SoundCues, EveryCoinTakenStartsTheBlip) {
     ClearStage(game);
     // The blip lasts 0.3 s, less than a frame can take on a busy machine: the coin channel
     // plays the long music instead, so a blip started is still playing when it is looked at.
-    SoundCues::Channels& channels = *game.sounds.channels;
+    SoundCues::Channels& channels = *play.whole->sounds.channels;
     channels.coin.setBuffer(channels.musicBuffer);
     for (int i = 0; i < 2; ++i) {
-        game.sounds.channels->coin.stop();
+        play.whole->sounds.channels->coin.stop();
         Coin& coin = game.coins[i];
         coin.active = true;
         coin.x = game.player.x;
         coin.y = game.player.y;
         play.Frame();
         EXPECT_FALSE(coin.active);
-        EXPECT_EQ(game.sounds.channels->coin.getStatus(), sf::Sound::Status::Playing)
+        EXPECT_EQ(play.whole->sounds.channels->coin.getStatus(), sf::Sound::Status::Playing)
             << "coin " << i;
     }
 }
@@ -130,8 +130,8 @@ TEST(SoundCues, ReachingTheHeartStopsTheMusicAndPlaysTheFanfare) {
     HeartUnderTheCharacter(game);
     play.Frame();
     EXPECT_TRUE(game.player.won);
-    EXPECT_EQ(game.sounds.channels->music.getStatus(), sf::Sound::Status::Stopped);
-    EXPECT_EQ(game.sounds.channels->fanfare.getStatus(), sf::Sound::Status::Playing);
+    EXPECT_EQ(play.whole->sounds.channels->music.getStatus(), sf::Sound::Status::Stopped);
+    EXPECT_EQ(play.whole->sounds.channels->fanfare.getStatus(), sf::Sound::Status::Playing);
 }
 
 // What a machine without a sound card shows a program that opens its audio output: no sound
@@ -244,7 +244,7 @@ bool StartedOver(const sf::Sound& sound, const sf::SoundBuffer& buffer) {
 
 TEST(SoundCues, ALevelStartLeavesPlayingMusicAlone) {
     PlayHarness play;
-    SoundCues& sounds = play.game->sounds;
+    SoundCues& sounds = play.whole->sounds;
     ClearStage(*play.game);
     play.Frame();
     MoveOn(sounds.channels->music, sounds.channels->musicBuffer);
@@ -257,7 +257,7 @@ TEST(SoundCues, ALevelStartLeavesPlayingMusicAlone) {
 
 TEST(SoundCues, TheDeathJingleStartsOverOnlyInTheFirstQuarterSecond) {
     PlayHarness play;
-    SoundCues& sounds = play.game->sounds;
+    SoundCues& sounds = play.whole->sounds;
     ClearStage(*play.game);
     play.game->player.Die();
     play.Frames(7);  // 0 to 0.2 s
@@ -271,7 +271,7 @@ TEST(SoundCues, TheDeathJingleStartsOverOnlyInTheFirstQuarterSecond) {
 
 TEST(SoundCues, TheMusicLoopsAndTheEffectsPlayOnce) {
     PlayHarness play;
-    const SoundCues& sounds = play.game->sounds;
+    const SoundCues& sounds = play.whole->sounds;
     EXPECT_TRUE(IsLooping(sounds.channels->music));
     EXPECT_FALSE(IsLooping(sounds.channels->fanfare));
     EXPECT_FALSE(IsLooping(sounds.channels->ohno));

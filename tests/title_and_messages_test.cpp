@@ -10,26 +10,26 @@ namespace {
 const FrameKeys kOne = Keys({&FrameKeys::start});
 const FrameKeys kTwo = Keys({&FrameKeys::readme});
 
-float ReadmeY(const GameState& game) { return game.readme.text.getPosition().y; }
+float ReadmeY(const PlayHarness& play) { return play.whole->scene.readme.text.getPosition().y; }
 
 TEST(TitleScreen, TwoShowsTheScrollingReadmeAndOneStartsTheGame) {
     PlayHarness play;
     GameState& game = *play.game;
     play.Frames(10);
     EXPECT_EQ(game.screen, ScreenState::Title);
-    EXPECT_FLOAT_EQ(ReadmeY(game), 288);  // it does not scroll while not shown
+    EXPECT_FLOAT_EQ(ReadmeY(play), 288);  // it does not scroll while not shown
 
     play.Hold(kTwo, 1);
     EXPECT_EQ(game.screen, ScreenState::Readme);
     play.Frames(99);
-    EXPECT_NEAR(ReadmeY(game), 288 - 0.78f * 100, 0.01f);
+    EXPECT_NEAR(ReadmeY(play), 288 - 0.78f * 100, 0.01f);
 
     play.Hold(kOne, 1);  // this frame still shows the title, and the readme stands still
     EXPECT_EQ(game.screen, ScreenState::Playing);
-    EXPECT_NEAR(ReadmeY(game), 288 - 0.78f * 100, 0.01f);
+    EXPECT_NEAR(ReadmeY(play), 288 - 0.78f * 100, 0.01f);
     play.Hold(kTwo, 30);  // the title never comes back
     EXPECT_EQ(game.screen, ScreenState::Playing);
-    EXPECT_NEAR(ReadmeY(game), 288 - 0.78f * 100, 0.01f);
+    EXPECT_NEAR(ReadmeY(play), 288 - 0.78f * 100, 0.01f);
 }
 
 TEST(TitleScreen, OneAndTwoTogetherGiveTheReadme) {
@@ -43,7 +43,7 @@ TEST(TitleScreen, TwoAgainKeepsTheReadmeScrollingFromWhereItIs) {
     play.Hold(kTwo, 1);
     play.Frames(500);
     play.Hold(kTwo, 500);  // and on past the top of the window
-    EXPECT_NEAR(ReadmeY(*play.game), 288 - 0.78f * 1001, 0.05f);
+    EXPECT_NEAR(ReadmeY(play), 288 - 0.78f * 1001, 0.05f);
 }
 
 // How many pixels of `shown` differ from `picture` inside `area`, as far as it lies in both.
@@ -65,21 +65,23 @@ int PixelsDiffering(const sf::Image& shown, const sf::Image& picture, sf::FloatR
 // own words, which are gone from the first frame on.
 TEST(TitleScreen, TheReadmeTakesThePlaceOfTheTitlesWords) {
     PlayHarness play;
-    const GameState& game = *play.game;
-    const sf::Image picture = game.titleImage->copyToImage();
+    const Scene& scene = play.whole->scene;
+    const sf::Image picture = scene.titleImage.copyToImage();
     play.Frame();
-    ASSERT_GT(PixelsDiffering(play.Shown(), picture, game.titleText.getGlobalBounds()), 0);
+    ASSERT_GT(PixelsDiffering(play.Shown(), picture, play.whole->scene.titleText.getGlobalBounds()),
+              0);
 
     play.Hold(kTwo, 1);  // the readme's text is still below the window
-    EXPECT_EQ(PixelsDiffering(play.Shown(), picture, game.titleText.getGlobalBounds()), 0);
+    EXPECT_EQ(PixelsDiffering(play.Shown(), picture, play.whole->scene.titleText.getGlobalBounds()),
+              0);
     play.Frames(200);
-    EXPECT_GT(PixelsDiffering(play.Shown(), picture, game.readme.text.getGlobalBounds()), 0);
+    EXPECT_GT(PixelsDiffering(play.Shown(), picture, scene.readme.text.getGlobalBounds()), 0);
 }
 
 TEST(TitleScreen, ThePictureIsDrawnUnscaledAtTheTopLeft) {
     PlayHarness play;
     play.Frame();
-    const sf::Image picture = play.game->titleImage->copyToImage();
+    const sf::Image picture = play.whole->scene.titleImage.copyToImage();
     ASSERT_EQ(picture.getSize(), sf::Vector2u(512, 288));
     const sf::Image shown = play.screen.getTexture().copyToImage();
     // The right-hand side carries no title text.
@@ -123,7 +125,7 @@ TEST(LevelMessages, DeathIsToldFromTwoSecondsAfterItUntilTheNextLevel) {
     play.Wait(0.2f);
     play.Frame();
     EXPECT_GT(MessagePixels(play), 50);
-    EXPECT_EQ(game.deathText.getPosition(), sf::Vector2f(60, 90));
+    EXPECT_EQ(play.whole->scene.deathText.getPosition(), sf::Vector2f(60, 90));
     play.Wait(30);
     play.Frame();
     EXPECT_GT(MessagePixels(play), 50);
@@ -153,7 +155,7 @@ TEST(LevelMessages, OnlyACompletedCollectionIsCelebratedBetweenTwoAndFiveSeconds
         play.Frame();
         if (complete) {
             EXPECT_GT(MessagePixels(play), 50);
-            EXPECT_EQ(game.winText.getPosition(), sf::Vector2f(60, 90));
+            EXPECT_EQ(play.whole->scene.winText.getPosition(), sf::Vector2f(60, 90));
         } else {
             EXPECT_EQ(MessagePixels(play), 0);
         }
@@ -168,18 +170,18 @@ TEST(LevelMessages, OnlyACompletedCollectionIsCelebratedBetweenTwoAndFiveSeconds
 
 TEST(LevelMessages, TheTextsAreTheGamesOwn) {
     PlayHarness play;
-    const GameState& game = *play.game;
-    EXPECT_EQ(game.deathText.getString(),
+    const Scene& scene = play.whole->scene;
+    EXPECT_EQ(scene.deathText.getString(),
               "You have died. Press 'R' to\nlive again in a new biome!");
-    EXPECT_EQ(game.winText.getString(),
+    EXPECT_EQ(scene.winText.getString(),
               "You saved all the tiny hearts!\nYou will proceed to the\nnext world.");
-    EXPECT_EQ(game.titleText.getString(),
+    EXPECT_EQ(scene.titleText.getString(),
               "\n\n\n      Tovalinn\n\nby Halvetorp\nFor Kestrevan\n1 = start 2 = readme");
-    EXPECT_EQ(game.titleText.getCharacterSize(), 32u);
-    EXPECT_EQ(game.deathText.getCharacterSize(), 16u);
+    EXPECT_EQ(scene.titleText.getCharacterSize(), 32u);
+    EXPECT_EQ(scene.deathText.getCharacterSize(), 16u);
     // Eight lines at size 32 fit the window only when each line is one size lower.
-    EXPECT_LE(RectPosition(game.titleText.getGlobalBounds()).y +
-                  RectSize(game.titleText.getGlobalBounds()).y,
+    EXPECT_LE(RectPosition(scene.titleText.getGlobalBounds()).y +
+                  RectSize(scene.titleText.getGlobalBounds()).y,
               288.f);
 }
 
@@ -192,7 +194,7 @@ TEST(TitleScreen, ThePictureCoversTheWorldAndTheHud) {
     for (int& heart : game.hud.hearts)
         heart = 1;
     play.Hold(Keys({&FrameKeys::readme}), 1);
-    const sf::Image picture = game.titleImage->copyToImage();
+    const sf::Image picture = play.whole->scene.titleImage.copyToImage();
     const sf::Image shown = play.screen.getTexture().copyToImage();
     for (unsigned y = 0; y < 64; ++y) {
         for (unsigned x = 0; x < 160; ++x) {

@@ -10,6 +10,7 @@
 #include "media/sfml_compat.h"
 #include "support/play_harness.h"
 #include "support/text_map.h"
+#include "world/sheet_drawing.h"
 #include "world/world.h"
 
 namespace {
@@ -57,7 +58,7 @@ TEST_P(WorldDrawing, PaintsWallsAndOpenTilesInTheBiomesColours) {
     play.Frame();
 
     const std::string where = "biome " + std::to_string(biome);
-    ExpectNear(play.PixelAt(20 * 16 + 8, 10 * 16 + 8), kBiomes[biome].background,
+    ExpectNear(play.PixelAt(20 * 16 + 8, 10 * 16 + 8), ColourOf(kBiomes[biome].background),
                where + ", open tile");
     ExpectNear(play.PixelAt(21 * 16 + 8, 10 * 16 + 8), Expected(biome, 40),
                where + ", tinted open tile");
@@ -114,7 +115,8 @@ TEST(FrameDrawing, EachLayerCoversTheOneBelowIt) {
         play.Frame();
         const SheetCell cells[] = {
             {}, {1, 0}, {game.enemies[0].facing, 3}, {0, 0}, game.player.Cell()};
-        EXPECT_TRUE(ShowsCell(play.Shown(), kSpot, kSpot, game.sheet->copyToImage(), cells[upper]))
+        EXPECT_TRUE(ShowsCell(play.Shown(), kSpot, kSpot, play.whole->scene.sheet.copyToImage(),
+                              cells[upper]))
             << names[upper] << " over " << names[upper - 1];
     }
 }
@@ -124,14 +126,13 @@ TEST(FrameDrawing, EachLayerCoversTheOneBelowIt) {
 TEST(FrameDrawing, SpritesAtFractionalPositionsStaySharp) {
     PlayHarness play;
     const SheetCell cell{2, 3};
-    const sf::Image sheet = play.game->sheet->copyToImage();
+    const sf::Image sheet = play.whole->scene.sheet.copyToImage();
     std::set<std::uint32_t> own = {sf::Color::Transparent.toInteger()};
     for (unsigned y = 0; y < 16; ++y) {
         for (unsigned x = 0; x < 16; ++x)
             own.insert(PixelAt(sheet, 32 + x, 48 + y).toInteger());
     }
-    sf::Sprite sprite = *play.game->enemies[0].sprite;
-    sprite.setTextureRect(CellRect(cell));
+    sf::Sprite sprite(play.whole->scene.sheet, CellRect(cell));
     sprite.setPosition({10.4f, 12.7f});
     sf::RenderTexture target;
     SizeRenderTexture(target, 40, 40);

@@ -128,7 +128,7 @@ TEST(WorldGeneration, DrawsEveryTileAndRoomInOrder) {
     EXPECT_EQ(world.tiles[8][6].alpha, 0);        // the room fills row by row too
     EXPECT_EQ(world.tiles[9][6].alpha, 1);
     EXPECT_EQ(world.tiles[8][7].alpha, 3);
-    EXPECT_EQ(world.wallColour, sf::Color::Black);
+    EXPECT_EQ(world.wallColour, (Colour{0, 0, 0, 255}));
 }
 
 // A corridor carved to the right of the first room, one row up, leaves two walls touching only

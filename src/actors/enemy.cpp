@@ -12,10 +12,6 @@ constexpr float kEnemyProbeY = 10;
 
 }  // namespace
 
-Enemy::Enemy(const sf::Texture& sheet) {
-    sprite.emplace(sheet, CellRect({kFacingDown, kEnemyRow}));
-}
-
 void Enemy::Spawn(const World& world, const Player& player) {
     if (player.dead) return;
     active = true;
@@ -78,9 +74,4 @@ void Enemy::Update(const Player& player, const World& world) {
     vy = 0;
 }
 
-void Enemy::Draw(sf::RenderTarget& target) {
-    if (!active || !sprite) return;
-    sprite->setTextureRect(CellRect({facing, kEnemyRow}));
-    sprite->setPosition({x, y});
-    target.draw(*sprite);
-}
+SheetCell Enemy::Cell() const { return {facing, kEnemyRow}; }

@@ -1,13 +1,13 @@
 #pragma once
 
-#include <SFML/Graphics/RenderTarget.hpp>
-#include <SFML/Graphics/Sprite.hpp>
-#include <SFML/Graphics/Texture.hpp>
-#include <optional>
-
 #include "actors/player.h"
 #include "world/sprite_sheet.h"
 #include "world/world.h"
+
+namespace sf {
+class RenderTarget;
+class Texture;
+}  // namespace sf
 
 inline constexpr int kEnemySlots = 16;
 inline constexpr float kEnemySafeDistance = 150;  // pixels between the character and a spawn
@@ -21,15 +21,14 @@ struct Enemy {
     float x = 0;
     float y = 0;
     Facing facing = kFacingDown;
-    bool active = true;                // false: sits this level out, never drawn, never touching
-    std::optional<sf::Sprite> sprite;  // none when only the rules run
-
-    explicit Enemy(const sf::Texture& sheet);
-    Enemy() = default;
+    bool active = true;  // false: sits this level out, never drawn, never touching
 
     void Spawn(const World& world, const Player& player);
     // Whether this enemy's body overlaps the character's; it runs before the enemy's step.
     bool Touches(const Player& player) const;
     void Update(const Player& player, const World& world);
-    void Draw(sf::RenderTarget& target);
+    // The picture for the way it looks.
+    SheetCell Cell() const;
+    // Drawn from the sprite sheet (actors_drawing.cpp: the rules never draw).
+    void Draw(sf::RenderTarget& target, const sf::Texture& sheet) const;
 };

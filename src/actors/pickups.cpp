@@ -1,9 +1,6 @@
 #include "actors/pickups.h"
 
 #include "world/random_draw.h"
-#include "world/sprite_sheet.h"
-
-Heart::Heart(const sf::Texture& sheet) { sprite.emplace(sheet, CellRect(kHeartCell)); }
 
 void Heart::PlaceOnSpawn(const World& world) {
     x = world.spawnX;
@@ -14,14 +11,6 @@ bool Heart::IsReachedBy(const Player& player) const {
     const float px = player.x, py = player.y;
     return px + 5 <= x + 16 && px + 9 >= x && py + 4 <= y + 16 && py + 16 >= y;
 }
-
-void Heart::Draw(sf::RenderTarget& target) {
-    if (!sprite) return;
-    sprite->setPosition({x, y});
-    target.draw(*sprite);
-}
-
-Coin::Coin(const sf::Texture& sheet) { sprite.emplace(sheet, CellRect(kCoinCell)); }
 
 void Coin::Place(const World& world) {
     int column = 0, row = 0;
@@ -37,12 +26,6 @@ void Coin::Place(const World& world) {
 bool Coin::IsTouchedBy(const Player& player) const {
     const float px = player.x, py = player.y;
     return px + 10 >= x && px + 6 <= x + 16 && py + 13 >= y && py + 4 <= y + 16;
-}
-
-void Coin::Draw(sf::RenderTarget& target) {
-    if (!active || !sprite) return;
-    sprite->setPosition({x, y});
-    target.draw(*sprite);
 }
 
 int CollectCoins(Coin* coins, int count, const Player& player, const Heart& heart) {

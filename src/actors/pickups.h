@@ -1,12 +1,12 @@
 #pragma once
 
-#include <SFML/Graphics/RenderTarget.hpp>
-#include <SFML/Graphics/Sprite.hpp>
-#include <SFML/Graphics/Texture.hpp>
-#include <optional>
-
 #include "actors/player.h"
 #include "world/world.h"
+
+namespace sf {
+class RenderTarget;
+class Texture;
+}  // namespace sf
 
 inline constexpr int kCoinSlots = 64;
 inline constexpr int kCoinsPerWorld = 20;
@@ -16,14 +16,11 @@ inline constexpr int kCoinsPerWorld = 20;
 struct Heart {
     float x = 0;
     float y = 0;
-    std::optional<sf::Sprite> sprite;  // none when only the rules run
-
-    explicit Heart(const sf::Texture& sheet);
-    Heart() = default;
 
     void PlaceOnSpawn(const World& world);
     bool IsReachedBy(const Player& player) const;
-    void Draw(sf::RenderTarget& target);
+    // Drawn from the sprite sheet (actors_drawing.cpp: the rules never draw).
+    void Draw(sf::RenderTarget& target, const sf::Texture& sheet) const;
 };
 
 // A coin on a random open tile. Coins may share a tile with each other, the heart or the
@@ -31,15 +28,12 @@ struct Heart {
 struct Coin {
     float x = 0;
     float y = 0;
-    std::optional<sf::Sprite> sprite;  // none when only the rules run
     bool active = false;
-
-    explicit Coin(const sf::Texture& sheet);
-    Coin() = default;
 
     void Place(const World& world);
     bool IsTouchedBy(const Player& player) const;
-    void Draw(sf::RenderTarget& target);
+    // Drawn from the sprite sheet (actors_drawing.cpp: the rules never draw).
+    void Draw(sf::RenderTarget& target, const sf::Texture& sheet) const;
 };
 
 // The coin pickups of one frame: a coin lying on the heart vanishes uncounted; each other

@@ -20,10 +20,6 @@ int AnimationFrame(const Stopwatch& clock, int lastFrame) {
 
 }  // namespace
 
-Player::Player(const sf::Texture& sheet, const TimeSource& time) : Player(time) {
-    sprite.emplace(sheet, CellRect({kFacingRight, kStandingRow}));
-}
-
 Player::Player(const TimeSource& time) : deathClock(time), winClock(time) {}
 
 void Player::PlaceInRoom(const World& world) {
@@ -62,11 +58,4 @@ SheetCell Player::Cell() const {
                 kFirstVictoryCell.row};
     }
     return {facing, kStandingRow};
-}
-
-void Player::Draw(sf::RenderTarget& target) {
-    if (!sprite) return;
-    sprite->setTextureRect(CellRect(Cell()));
-    sprite->setPosition({x, y});
-    target.draw(*sprite);
 }

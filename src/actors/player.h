@@ -1,13 +1,13 @@
 #pragma once
 
-#include <SFML/Graphics/RenderTarget.hpp>
-#include <SFML/Graphics/Sprite.hpp>
-#include <SFML/Graphics/Texture.hpp>
-#include <optional>
-
 #include "world/sprite_sheet.h"
 #include "world/stopwatch.h"
 #include "world/world.h"
+
+namespace sf {
+class RenderTarget;
+class Texture;
+}  // namespace sf
 
 inline constexpr float kPlayerSpeed = 2;  // pixels per frame per held direction
 
@@ -23,9 +23,7 @@ struct Player {
     Stopwatch deathClock;
     bool won = false;
     Stopwatch winClock;
-    std::optional<sf::Sprite> sprite;  // none when only the rules run
 
-    Player(const sf::Texture& sheet, const TimeSource& time);
     explicit Player(const TimeSource& time);
 
     // Stands the character on a random tile of the last room carved.
@@ -35,5 +33,6 @@ struct Player {
     void Win();
     // The picture for this moment: standing, a death frame or a victory frame.
     SheetCell Cell() const;
-    void Draw(sf::RenderTarget& target);
+    // Drawn from the sprite sheet (actors_drawing.cpp: the rules never draw).
+    void Draw(sf::RenderTarget& target, const sf::Texture& sheet) const;
 };

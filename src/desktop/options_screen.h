@@ -13,14 +13,7 @@
 #include "desktop/bindings.h"
 #include "desktop/pads.h"
 #include "desktop/settings.h"
-
-// A record as the options screen lists it, ready to be shown.
-struct ShownRecord {
-    std::string name;   // "Most coins at once"
-    std::string value;  // "5", "2:41.3"
-    std::string date;   // "2026-12-17 14:03"
-    std::filesystem::path file;
-};
+#include "records/records.h"
 
 // The options screen: a small state of its own (which page, which row, waiting for a key) drawn
 // over the finished picture with the game's font. It changes a copy of the settings; the game

@@ -11,73 +11,21 @@
 #endif
 
 #include "desktop/command_line.h"
+#include "desktop/data_directory.h"
+#include "desktop/display.h"
+#include "desktop/frame.h"
+#include "desktop/game.h"
+#include "desktop/player_options.h"
 #include "desktop/presenter.h"
+#include "desktop/recording_session.h"
+#include "desktop/replay_session.h"
 #include "desktop/settings.h"
-#include "main/data_directory.h"
-#include "main/display.h"
-#include "main/frame.h"
-#include "main/game_state.h"
-#include "main/player_options.h"
-#include "main/record_keeper.h"
-#include "main/records.h"
-#include "main/replay.h"
-#include "main/replay_session.h"
 #include "media/sfml_compat.h"
 #include "platform/read_file.h"
+#include "recordings/run_recording.h"
+#include "records/record_keeper.h"
+#include "records/records.h"
 #include "world/random_draw.h"
-
-namespace {
-
-// The run as it goes, from the first random number on. F9 saves it so far; --record saves it
-// all when the window closes.
-struct RunRecording {
-    RunRecorder recorder;
-    std::filesystem::path recordTo;
-    RecordKeeper* records = nullptr;  // the player's records, where there is a folder for them
-    const Bindings* bindings = &DefaultBindings();  // which keys save the run
-
-    RunRecording(unsigned seed, const std::filesystem::path& recordTo)
-        : recorder(seed, recordTo.empty() ? "F9" : "--record"), recordTo(recordTo) {
-        SetDrawObserver([this](int raw, int n) { recorder.Draw(raw, n); });
-    }
-    ~RunRecording() { SetDrawObserver({}); }
-    RunRecording(const RunRecording&) = delete;
-    RunRecording& operator=(const RunRecording&) = delete;
-
-    void Listen(FrameIo& io) {
-        io.ran = [this](const GameState& game, const FrameKeys& keys) {
-            recorder.Frame(game, keys);
-            if (records) records->See(game, recorder);
-        };
-        // Saving (F9) belongs to neither the rules nor the presenter.
-        io.nextEvent = [this, next = io.nextEvent]() -> std::optional<sf::Event> {
-            while (std::optional<sf::Event> event = next()) {
-                const std::optional<KeyPress> press = KeyPressOf(*event);
-                if (!press || !PressIsAction(*bindings, Action::SaveRun, *press)) return event;
-                SaveSoFar();
-            }
-            return std::nullopt;
-        };
-    }
-
-    bool SaveSoFar() {
-        const std::filesystem::path folder = ReplayFolder();
-        if (folder.empty()) {
-            std::cerr << "tovalinn: could not save the run: there is no data folder\n";
-            return false;
-        }
-        return SaveReplay(ReplayFileName(folder), recorder.Finished(), std::cout, std::cerr);
-    }
-
-    // A run that cannot go where --record said goes where F9 would have put it.
-    void SaveAtTheEnd() {
-        if (records) records->AtTheEnd(recorder);
-        if (recordTo.empty()) return;
-        if (!SaveReplay(recordTo, recorder.Finished(), std::cout, std::cerr)) (void)SaveSoFar();
-    }
-};
-
-}  // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> arguments;
@@ -152,13 +100,9 @@ int main(int argc, char** argv) {
     } else {
         recording.emplace(options.seed, recordTo);
     }
-    auto game = std::make_unique<GameState>(options);
-    // Only a game that runs its rules alone lacks these; this one never does.
-    GameState& state = *game;
-    if (!state.window || !state.sheet) return 1;
-
-    sf::RenderWindow& window = *state.window;
-    const sf::Texture& sheet = *state.sheet;
+    auto game = std::make_unique<Game>(options);
+    sf::RenderWindow& window = *game->window;
+    const sf::Texture& sheet = game->scene.sheet;
     Presenter presenter(
         window, {kWindowWidth, kWindowHeight}, kWindowPosition, settings, options.fullscreen,
         [&window, &sheet](bool fullscreen, sf::Vector2u size, sf::Vector2i position) {
@@ -175,11 +119,11 @@ int main(int argc, char** argv) {
     FrameIo io = WindowIo(window, presenter);
     if (playback) {
         // Watching a run, the player's volumes hold as in play.
-        state.sounds.musicLevel = static_cast<float>(settings.musicVolume) / 100.0f;
-        state.sounds.effectsLevel = static_cast<float>(settings.effectsVolume) / 100.0f;
+        game->sounds.musicLevel = static_cast<float>(settings.musicVolume) / 100.0f;
+        game->sounds.effectsLevel = static_cast<float>(settings.effectsVolume) / 100.0f;
         WatchReplay(*game, io, *playback);
     } else {
-        PlayerOptions playerOptions(state, presenter, [&settingsPath](const Settings& changed) {
+        PlayerOptions playerOptions(*game, presenter, [&settingsPath](const Settings& changed) {
             (void)SaveSettings(settingsPath, changed, std::cerr);
         });
         // Only a game played here keeps records; one watched never does.

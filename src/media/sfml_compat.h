@@ -21,18 +21,14 @@
 #include <optional>
 #include <string>
 
+#include "media/sfml_version.h"
+
 #if SFML_VERSION_MAJOR >= 3
 #include <SFML/Audio/PlaybackDevice.hpp>
 #include <SFML/Audio/SoundChannel.hpp>
 #else
 #include <AL/alc.h>
 #endif
-
-// "SFML 2.5.1": the version the game was built against.
-inline std::string MediaLibraryName() {
-    return "SFML " + std::to_string(SFML_VERSION_MAJOR) + "." + std::to_string(SFML_VERSION_MINOR) +
-           "." + std::to_string(SFML_VERSION_PATCH);
-}
 
 // ---- Window events
 
@@ -333,14 +329,6 @@ inline void DrawLoadedText(sf::RenderTarget& target, const sf::Text& text) {
 #endif
     target.draw(text);
 }
-
-// A target that draws nothing and needs no graphics context, for running a frame's rules where
-// there is no display. It never becomes active, and every version skips drawing into a target
-// that cannot; it holds no picture, texture or font.
-struct NullTarget : sf::RenderTarget {
-    sf::Vector2u getSize() const override { return {1, 1}; }
-    bool setActive(bool) override { return false; }
-};
 
 inline bool OpenFont(sf::Font& font, const std::string& path) {
 #if SFML_VERSION_MAJOR >= 3

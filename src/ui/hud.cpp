@@ -3,7 +3,7 @@
 #include <string>
 
 #include "media/sfml_compat.h"
-#include "world/sprite_sheet.h"
+#include "world/sheet_drawing.h"
 
 namespace {
 
@@ -26,7 +26,6 @@ Hud::Hud(const sf::Font& font)
       biomeName(MakeText("Undefined", font, kHudTextSize)) {}
 
 void Hud::Init() {
-    ClearHearts();
     biomeName.setString("Undefined");
     biomeName.setPosition({0, 0});
     if (!heartIcons || !coinIcon) return;
@@ -44,26 +43,15 @@ void Hud::SetBiome(int index) {
     biomeName.setString(known ? kBiomes[index].name : "Undefined");
 }
 
-bool Hud::HasAllHearts() const {
-    for (std::int32_t heart : hearts) {
-        if (heart != 1) return false;
-    }
-    return true;
-}
-
-void Hud::ClearHearts() {
-    for (std::int32_t& heart : hearts)
-        heart = 0;
-}
-
-void Hud::Draw(sf::RenderTarget& target) {
-    coinText.setString(std::to_string(coins));
+void Hud::Draw(sf::RenderTarget& target, const HudCounts& counts, int biome) {
+    SetBiome(biome);
+    coinText.setString(std::to_string(counts.coins));
     coinText.setPosition(kCoinTextPosition);
     if (!heartIcons || !coinIcon) return;
     target.draw(*coinIcon);
     DrawLoadedText(target, coinText);
     DrawLoadedText(target, biomeName);
     for (int i = 0; i < kBiomeCount; ++i) {
-        if (hearts[i] == 1) target.draw((*heartIcons)[i]);
+        if (counts.hearts[i] == 1) target.draw((*heartIcons)[i]);
     }
 }

@@ -9,17 +9,16 @@
 #include <cstdint>
 #include <optional>
 
+#include "rules/game_state.h"
 #include "world/world.h"
 
 // The heads-up display in the top-left corner: the biome's name, the hearts collected (each
-// biome's icon in its own fixed place on the row), and the coin count under them. It also keeps
-// the two scores the level rules work on.
+// biome's icon in its own fixed place on the row), and the coin count under them. The counts
+// themselves are the rules' (HudCounts); the HUD shows them.
 struct Hud {
-    std::int32_t hearts[kBiomeCount] = {};  // 1 once the heart of a world of that biome is reached
-    std::int32_t coins = 0;
     sf::Text coinText;
     sf::Text biomeName;
-    std::optional<std::array<sf::Sprite, kBiomeCount>> heartIcons;  // none when only the rules run
+    std::optional<std::array<sf::Sprite, kBiomeCount>> heartIcons;  // none without a sheet
     std::optional<sf::Sprite> coinIcon;
 
     // Ties the texts to the font and the icons to the sheet; either may still be loading.
@@ -28,7 +27,6 @@ struct Hud {
     explicit Hud(const sf::Font& font);
     void Init();
     void SetBiome(int index);
-    bool HasAllHearts() const;
-    void ClearHearts();
-    void Draw(sf::RenderTarget& target);
+    // The biome's name, the hearts held and the coin count.
+    void Draw(sf::RenderTarget& target, const HudCounts& counts, int biome);
 };

@@ -11,4 +11,3 @@ inline constexpr unsigned kMessageTextSize = 16;
 inline constexpr unsigned kTitleTextSize = 32;
 inline constexpr float kMessageX = 60;
 inline constexpr float kMessageY = 90;
-inline constexpr float kMessageDelaySeconds = 2;

@@ -1,11 +1,6 @@
 #pragma once
 
-#include <SFML/Graphics/Rect.hpp>
-#include <SFML/Graphics/Texture.hpp>
-#include <array>
-#include <cstddef>
 #include <cstdint>
-#include <utility>
 
 // The sprite sheet is a grid of 16 x 16 cells; every actor and HUD icon is cut from it.
 //   row 0: coin, heart, victory frames 0 and 1     row 3: enemy facing up, right, down, left
@@ -20,10 +15,6 @@ struct SheetCell {
     bool operator==(const SheetCell&) const = default;
 };
 
-inline sf::IntRect CellRect(SheetCell cell) {
-    return {{cell.column * kCellSize, cell.row * kCellSize}, {kCellSize, kCellSize}};
-}
-
 inline constexpr SheetCell kCoinCell{0, 0};
 inline constexpr SheetCell kHeartCell{1, 0};
 
@@ -33,14 +24,3 @@ inline constexpr Facing kFacingUp = 0;
 inline constexpr Facing kFacingRight = 1;
 inline constexpr Facing kFacingDown = 2;
 inline constexpr Facing kFacingLeft = 3;
-
-// N slots of something drawn from the sheet (sprites, enemies, coins), each tied to it at birth.
-template <typename Slot, std::size_t... I>
-std::array<Slot, sizeof...(I)> MakeSlots(const sf::Texture& sheet, std::index_sequence<I...>) {
-    return {{((void)I, Slot(sheet))...}};
-}
-
-template <typename Slot, std::size_t N>
-std::array<Slot, N> MakeSlots(const sf::Texture& sheet) {
-    return MakeSlots<Slot>(sheet, std::make_index_sequence<N>());
-}

@@ -7,43 +7,14 @@ namespace {
 constexpr int kRoomCarves = 30;
 constexpr int kMaxRetries = 100;  // a carve tests at most 101 proposals
 
-// A tile is painted with the wall colour multiplied by itself, so walls come out a darker shade.
-std::uint8_t Squared(std::uint8_t channel) {
-    return static_cast<std::uint8_t>((channel * channel + 127) / 255);
-}
-
-// A tile is two triangles: top-left, top-right, bottom-right and top-left, bottom-right,
-// bottom-left.
-constexpr int kVerticesPerTile = 6;
-constexpr int kTileCorners[kVerticesPerTile][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 0}, {1, 1}, {0, 1}};
-
 bool InMap(int column, int row) {
     return column >= 0 && column < kMapCols && row >= 0 && row < kMapRows;
 }
 
-// The index of a tile's first vertex in the map's vertex array.
-std::size_t FirstVertex(int column, int row) {
-    return (static_cast<std::size_t>(row) * kMapCols + column) * kVerticesPerTile;
-}
-
 }  // namespace
 
-World::World()
-    : tileVertices(sf::PrimitiveType::Triangles,
-                   std::size_t{kMapCols} * kMapRows * kVerticesPerTile) {
-    for (int row = 0; row < kMapRows; ++row) {
-        for (int column = 0; column < kMapCols; ++column) {
-            sf::Vertex* tile = &tileVertices[FirstVertex(column, row)];
-            for (int i = 0; i < kVerticesPerTile; ++i) {
-                tile[i].position = {static_cast<float>((column + kTileCorners[i][0]) * kTileSize),
-                                    static_cast<float>((row + kTileCorners[i][1]) * kTileSize)};
-            }
-        }
-    }
-}
-
 void World::Generate() {
-    wallColour = sf::Color::Black;
+    wallColour = kBlack;
 
     const int x = RandomDraw(16) + 8;
     const int y = RandomDraw(4) + 6;
@@ -168,18 +139,4 @@ bool World::IsSolidAt(float px, float py) const {
     const int row = static_cast<int>(py / kTileSize);
     if (!InMap(column, row)) return true;
     return tiles[column][row].solid != 0;
-}
-
-void World::Draw(sf::RenderTarget& target) {
-    const sf::Color shade(Squared(wallColour.r), Squared(wallColour.g), Squared(wallColour.b));
-    for (int row = 0; row < kMapRows; ++row) {
-        for (int column = 0; column < kMapCols; ++column) {
-            sf::Color colour = shade;
-            colour.a = tiles[column][row].alpha;
-            sf::Vertex* tile = &tileVertices[FirstVertex(column, row)];
-            for (int i = 0; i < kVerticesPerTile; ++i)
-                tile[i].color = colour;
-        }
-    }
-    target.draw(tileVertices);
 }

@@ -1,9 +1,10 @@
 #pragma once
 
-#include <SFML/Graphics/Color.hpp>
-#include <SFML/Graphics/RenderTarget.hpp>
-#include <SFML/Graphics/VertexArray.hpp>
 #include <cstdint>
+
+namespace sf {
+class RenderTarget;
+}
 
 // The world is one screen: 32 x 18 square tiles of 16 px, covering the whole 512 x 288 window.
 inline constexpr int kMapCols = 32;
@@ -24,16 +25,26 @@ struct Room {
     bool operator==(const Room&) const = default;
 };
 
+// A colour as the game names it: red, green, blue and opacity, 8 bits each.
+struct Colour {
+    std::uint8_t r = 0;
+    std::uint8_t g = 0;
+    std::uint8_t b = 0;
+    std::uint8_t a = 255;
+    bool operator==(const Colour&) const = default;
+};
+inline constexpr Colour kBlack{0, 0, 0, 255};
+
 // Every world is dressed in one of eight biomes: the background clears the window, the wall
 // colour tints the tiles and the name shows in the HUD.
 struct Biome {
     const char* name;
-    sf::Color background;
-    sf::Color wall;
+    Colour background;
+    Colour wall;
 };
 
 inline constexpr int kBiomeCount = 8;
-inline const Biome kBiomes[kBiomeCount] = {
+inline constexpr Biome kBiomes[kBiomeCount] = {
     {"Volcano", {186, 86, 50}, {40, 14, 14}},     {"Snowy Peak", {203, 205, 214}, {137, 192, 196}},
     {"Forest", {95, 129, 49}, {122, 84, 46}},     {"Meadow", {144, 196, 15}, {184, 196, 0}},
     {"Deep Ocean", {25, 124, 221}, {74, 14, 77}}, {"Island", {233, 221, 129}, {102, 179, 221}},
@@ -46,11 +57,8 @@ struct World {
     Tile tiles[kMapCols][kMapRows];  // [column][row]
     float spawnX = 0;                // a tile of the first room carved: the heart goes here
     float spawnY = 0;
-    sf::Color wallColour = sf::Color::Black;
-    Room room;                     // after carving: the last rectangle carved
-    sf::VertexArray tileVertices;  // all 576 tiles, two triangles each, drawn in one call
-
-    World();
+    Colour wallColour = kBlack;
+    Room room;  // after carving: the last rectangle carved
 
     // Walls everywhere, then a first room, thirty rooms or corridors that each grow from the
     // one before, and a pass that opens diagonal pinch points.
@@ -63,7 +71,9 @@ struct World {
 
     // Collision lookup for a point in pixels; anything outside the map is wall.
     bool IsSolidAt(float px, float py) const;
-    void Draw(sf::RenderTarget& target);
+    // Every tile in the wall colour, at its own opacity (drawn by world_drawing.cpp: the rules
+    // never draw).
+    void Draw(sf::RenderTarget& target) const;
 
     // Opens one tile, skipping cells outside the map.
     void Open(int column, int row, int alpha);

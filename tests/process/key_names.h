@@ -1,6 +1,6 @@
 #pragma once
 
-#include "main/frame.h"
+#include "desktop/frame.h"
 
 // The frame's keys by the names the process tests' tools print them with.
 struct KeyNameOfFrame {

@@ -18,7 +18,7 @@
 #include <memory>
 #include <vector>
 
-#include "main/replay.h"
+#include "recordings/run_recording.h"
 #include "world/random_draw.h"
 
 namespace {
@@ -29,17 +29,15 @@ constexpr int kLongestWait = 3000;  // frames: more than a minute and a half
 struct RunSoFar {
     Playback playback;
     std::unique_ptr<GameState> game;
-    NullTarget nowhere;
 
     explicit RunSoFar(const Replay& run) : playback(run) {
         SetRandomSource([this] {
             return playback.DrawsLeft() ? playback.NextDraw() : playback.replica.Next();
         });
-        game = std::make_unique<GameState>(RulesOnly(run.seed));
-        FrameIo io = RulesOnlyIo(nowhere, [this] { return KeysOf(playback); });
+        game = std::make_unique<GameState>(run.seed, true);
         while (playback.NextFrame()) {
             game->time.now = MomentOf(playback);
-            RunFrame(*game, io);
+            StepRules(*game, KeysOf(playback));
         }
     }
     ~RunSoFar() { SetRandomSource({}); }
@@ -115,10 +113,9 @@ Leg WayToACoin(const GameState& game) {
 int FramesToBeCaught(const Replay& run) {
     RunSoFar soFar(run);
     GameState& game = *soFar.game;
-    FrameIo io = RulesOnlyIo(soFar.nowhere, [] { return FrameKeys{}; });
     for (int frame = 1; frame <= kLongestWait; ++frame) {
         game.time.Advance(1.0f / 30);
-        RunFrame(game, io);
+        StepRules(game, FrameKeys{});
         if (game.player.dead) return frame;
     }
     return 0;

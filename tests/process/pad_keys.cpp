@@ -9,8 +9,8 @@
 #include <iostream>
 #include <string>
 
+#include "desktop/gamepads.h"
 #include "key_names.h"
-#include "main/gamepads.h"
 
 int main() {
     // Without a window nobody else asks SFML to look for pads and read them.

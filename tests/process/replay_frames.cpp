@@ -12,7 +12,7 @@
 #include <string>
 
 #include "key_names.h"
-#include "main/replay.h"
+#include "recordings/run_recording.h"
 #include "world/random_draw.h"
 
 int main(int argc, char** argv) {
@@ -27,15 +27,13 @@ int main(int argc, char** argv) {
     }
     Playback playback(*read.replay);
     SetRandomSource([&playback] { return playback.NextDraw(); });
-    auto game = std::make_unique<GameState>(RulesOnly(read.replay->seed));
-    NullTarget nowhere;
-    FrameIo io = RulesOnlyIo(nowhere, [&playback] { return KeysOf(playback); });
+    auto game = std::make_unique<GameState>(read.replay->seed, true);
 
     const char* kScreens[] = {"title", "readme", "playing"};
     while (playback.NextFrame()) {
         game->time.now = MomentOf(playback);
-        RunFrame(*game, io);
         const FrameKeys keys = KeysOf(playback);
+        StepRules(*game, keys);
         std::string heard;
         for (const auto& name : kFrameKeyNames) {
             if (keys.*name.key) heard += (heard.empty() ? "" : " ") + std::string(name.name);

@@ -17,11 +17,11 @@
 #include <string>
 #include <vector>
 
-#include "main/frame.h"
-#include "main/game_state.h"
-#include "main/replay.h"
-#include "main/replay_session.h"
+#include "desktop/frame.h"
+#include "desktop/game.h"
+#include "desktop/replay_session.h"
 #include "media/sfml_compat.h"
+#include "recordings/run_recording.h"
 #include "world/random_draw.h"
 
 namespace {
@@ -52,8 +52,6 @@ enum class Numbers { Rand, OtherCodeDrawing, UnknownGenerator };
 struct Run {
     RunRecorder recorder;
     std::unique_ptr<GameState> game;
-    NullTarget nowhere;
-    FrameIo io;
     FrameKeys keys;
     long frames = 0;
     long draws = 0;
@@ -71,11 +69,7 @@ struct Run {
             SetRandomSource([] { return std::rand() ^ 0x2b5a; });
         }
         SetDrawObserver([this](int raw, int n) { recorder.Draw(raw, n); });
-        game = std::make_unique<GameState>(RulesOnly(seed));
-        io = RulesOnlyIo(nowhere, [this] { return keys; });
-        io.ran = [this](const GameState& state, const FrameKeys& heard) {
-            recorder.Frame(state, heard);
-        };
+        game = std::make_unique<GameState>(seed, true);
     }
     ~Run() {
         SetDrawObserver({});
@@ -86,7 +80,8 @@ struct Run {
 
     void Frame(const FrameKeys& held = {}) {
         keys = held;
-        RunFrame(*game, io);
+        StepRules(*game, keys);
+        recorder.Frame(*game, keys);
         game->time.Advance(kFrameSeconds);
         ++frames;
     }

@@ -12,7 +12,8 @@ PlayHarness::PlayHarness(unsigned seedValue) : seed(seedValue) {
     options.seed = seed;
     options.openWindow = false;
     options.scriptedTime = true;
-    game = std::make_unique<GameState>(options);
+    whole = std::make_unique<Game>(options);
+    game = &whole->state;
     SizeRenderTexture(screen, kWindowWidth, kWindowHeight);
 
     io.readKeys = [this] { return held; };
@@ -31,7 +32,7 @@ PlayHarness::PlayHarness(unsigned seedValue) : seed(seedValue) {
 }
 
 void PlayHarness::Frame(float seconds) {
-    RunFrame(*game, io);
+    RunFrame(*whole, io);
     ++frames;
     game->time.Advance(seconds);
 }
@@ -50,7 +51,7 @@ void PlayHarness::Hold(const FrameKeys& keys, int count) {
 void PlayHarness::RequestClose() { pendingEvents.push_back(CloseRequest()); }
 
 long PlayHarness::RunUntilClosed() {
-    const long ran = RunGame(*game, io);
+    const long ran = RunGame(*whole, io);
     frames += ran;
     return ran;
 }

@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "main/frame.h"
-#include "main/game_state.h"
+#include "desktop/frame.h"
+#include "desktop/game.h"
+#include "rules/rules.h"
 
 // The real game, run frame by frame through its real frame loop, with scripted keys, scripted
 // window events and scripted time, drawing into an offscreen target. A play-through is a seed
@@ -16,7 +17,8 @@
 struct PlayHarness {
     static constexpr float kFrameSeconds = 1.0f / 30;
 
-    std::unique_ptr<GameState> game;
+    std::unique_ptr<Game> whole;  // the rules, the picture, the sounds
+    GameState* game = nullptr;    // the rules' state inside it
     sf::RenderTexture screen;
     FrameIo io;
     FrameKeys held;       // what the next frames see

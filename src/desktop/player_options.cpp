@@ -1,0 +1,108 @@
+#include "desktop/player_options.h"
+
+#include <iostream>
+#include <utility>
+
+#include "desktop/replay_session.h"
+
+PlayerOptions::PlayerOptions(Game& game, Presenter& presenter,
+                             std::function<void(const Settings&)> save)
+    : game(game), presenter(presenter), save(std::move(save)) {
+    Apply(Settings{}, presenter.remembered);
+}
+
+void PlayerOptions::Apply(const Settings& before, const Settings& after) {
+    game.sounds.musicLevel = static_cast<float>(after.musicVolume) / 100.0f;
+    game.sounds.effectsLevel = static_cast<float>(after.effectsVolume) / 100.0f;
+    if (after.effectsVolume != before.effectsVolume && screen.open) {
+        // Heard at once, at the level chosen.
+        game.sounds.SetVolumes(game.state.soundOn);
+        game.sounds.StartCoin();
+    }
+    presenter.SetPace(kFrameRate, after.gameSpeed);
+    game.state.time.pacePercent = after.gameSpeed;
+}
+
+void PlayerOptions::Listen(FrameIo& io) {
+    io.readKeys = [this] { return ReadKeys(); };
+    hasFocus = io.hasFocus;
+    io.pauseWanted = [this] { return PauseWanted(); };
+    io.nextEvent = [this, next = io.nextEvent]() -> std::optional<sf::Event> {
+        while (std::optional<sf::Event> event = next()) {
+            const bool wasOpen = screen.open;
+            ShowPictureSettings();
+            if (!screen.TakeEvent(*event, presenter.remembered)) return event;
+            AfterScreen(wasOpen);
+        }
+        return std::nullopt;
+    };
+    io.present = [this, present = io.present] {
+        ShowPictureSettings();
+        screen.Draw(presenter.Target(), game.scene.mainFont);
+        present();
+        // A record chosen on the screen plays between two frames of the game, which waits.
+        if (screen.watchWanted) {
+            const std::filesystem::path file = *std::exchange(screen.watchWanted, std::nullopt);
+            if (!WatchRunInWindow(file, presenter, game.sounds, std::cerr)) game.state.quit = true;
+        }
+    };
+}
+
+FrameKeys PlayerOptions::ReadKeys() {
+    const PadReadings pads = readPads();
+    const bool wasOpen = screen.open;
+    ShowPictureSettings();
+    screen.TakePads(pads, presenter.remembered);
+    AfterScreen(wasOpen);
+
+    const Bindings& bindings = presenter.remembered.bindings;
+    FrameKeys keys = MergeKeys(ReadKeyboard(keyHeld, bindings), gamepads.Read(pads, bindings));
+    if (gamepads.saveHeld && !saveHeldBefore && !screen.open && saveRun) saveRun();
+    saveHeldBefore = gamepads.saveHeld;
+    if (screen.open) return FrameKeys{};  // the game hears nothing while the screen is up
+    if (justClosed) {
+        heldAtClose = keys;
+        justClosed = false;
+    }
+    for (FrameKey key : kEveryFrameKey) {
+        if (!(keys.*key)) heldAtClose.*key = false;
+        if (heldAtClose.*key) keys.*key = false;
+    }
+    return keys;
+}
+
+void PlayerOptions::ShowPictureSettings() {
+    // F10 and F11 work with the screen up as without it: it shows what they set.
+    screen.settings.fullscreen = presenter.fullscreenWanted;
+    screen.settings.pixelPerfect = presenter.remembered.pixelPerfect;
+}
+
+void PlayerOptions::AfterScreen(bool wasOpen) {
+    if (screen.open && !wasOpen) {
+        ShowPictureSettings();
+        if (listRecords) screen.records = listRecords();
+        // Opened during play, it pauses the game as Escape would.
+        if (game.state.screen == ScreenState::Playing && !game.state.paused) pauseWanted = true;
+    }
+    if (!screen.open && wasOpen) justClosed = true;
+    if (!screen.open && !wasOpen) return;
+    Settings chosen = screen.settings;
+    // The picture's two settings go through the presenter, which remembers them itself.
+    if (chosen.pixelPerfect != presenter.remembered.pixelPerfect) presenter.TogglePixelPerfect();
+    presenter.fullscreenWanted = chosen.fullscreen;
+    chosen.fullscreen = presenter.remembered.fullscreen;
+    chosen.pixelPerfect = presenter.remembered.pixelPerfect;
+    if (chosen == presenter.remembered) return;
+    const Settings before = presenter.remembered;
+    presenter.remembered = chosen;
+    Apply(before, chosen);
+    if (save) save(chosen);
+}
+
+bool PlayerOptions::PauseWanted() {
+    if (std::exchange(pauseWanted, false)) return true;
+    // Leaving the window during play pauses, when the player asked for it; never on the title,
+    // the readme or a game already paused.
+    return presenter.remembered.pauseOnFocusLoss && hasFocus && !hasFocus() &&
+           game.state.screen == ScreenState::Playing && !game.state.paused;
+}

@@ -1,0 +1,11 @@
+#include "platform/local_time.h"
+
+std::tm LocalTimeOf(std::time_t when) {
+    std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &when);
+#else
+    localtime_r(&when, &local);
+#endif
+    return local;
+}
