@@ -10,10 +10,9 @@
 
 #include "desktop/settings.h"
 
-// Where the picture goes in a window of the given size. Stretched, it fills the window whatever
-// its shape. Pixel-perfect, it is enlarged by the largest whole number that fits and centred;
-// in a window smaller than the picture, it is shrunk to the largest size of its own shape that
-// fits.
+// Where the picture goes in a window of the given size. It always keeps its own shape: as large
+// as fits, centred between black bars on a window of another shape. Pixel-perfect, it is
+// enlarged by the largest whole number that fits, unless the window is smaller than the picture.
 sf::IntRect PlacePicture(sf::Vector2u window, sf::Vector2u picture, bool pixelPerfect);
 
 // How the game's picture reaches the screen, and the window's two shapes: a window, or the
