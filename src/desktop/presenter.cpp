@@ -51,7 +51,10 @@ Presenter::Presenter(sf::RenderWindow& windowToShow, sf::Vector2u picture,
       fullscreen(startFullscreen),
       fullscreenWanted(startFullscreen),
       windowedSize(picture),
-      windowedPosition(windowPosition) {
+      windowedPosition(windowPosition),
+      limitFrameRate([&shown = windowToShow](unsigned framesPerSecond) {
+          shown.setFramerateLimit(framesPerSecond);
+      }) {
     ChooseTarget();
 }
 
@@ -86,22 +89,26 @@ void Presenter::ToggleFullscreen() {
         windowedPosition = window.getPosition();
     }
     if (reopen) reopen(fullscreen, windowedSize, windowedPosition);
-    if (slowFrame != sf::Time::Zero) window.setFramerateLimit(0);  // the new window's limit
+    HoldPace();
     remembered.fullscreen = fullscreen;
     if (save) save(remembered);
 }
 
 void Presenter::SetPace(unsigned framesPerSecond, int percent) {
     frameRate = framesPerSecond;
-    if (percent >= 100 || percent <= 0 || framesPerSecond == 0) {
-        slowFrame = sf::Time::Zero;
-        window.setFramerateLimit(framesPerSecond);
-        return;
+    slowFrame = sf::Time::Zero;
+    if (percent > 0 && percent < 100 && framesPerSecond > 0) {
+        const std::int64_t perSecondTimes100 = std::int64_t{framesPerSecond} * percent;
+        slowFrame = sf::microseconds(std::int64_t{100'000'000} / perSecondTimes100);
+        paceClock.restart();
     }
-    const std::int64_t perSecondTimes100 = std::int64_t{framesPerSecond} * percent;
-    slowFrame = sf::microseconds(std::int64_t{100'000'000} / perSecondTimes100);
-    window.setFramerateLimit(0);
-    paceClock.restart();
+    HoldPace();
+}
+
+void Presenter::HoldPace() {
+    if (frameRate == 0) return;  // no pace set: the window keeps the limit it was opened with
+    // A slower game waits in Present(); the window's own limit would only get in its way.
+    limitFrameRate(slowFrame == sf::Time::Zero ? frameRate : 0);
 }
 
 void Presenter::Present() {
