@@ -2,10 +2,12 @@
 // what it puts to work in a running game.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "desktop/bindings.h"
@@ -267,6 +269,154 @@ TEST(OptionsScreen, TheRecordsPageListsThemAndChoosingOneWatchesIt) {
     screen.Navigate(Move::Choose);
     EXPECT_FALSE(screen.open) << "the record plays in the window, the screen out of its way";
     EXPECT_EQ(screen.watchWanted, std::filesystem::path("/r/worlds-won.replay"));
+}
+
+// ---- The controls page
+
+// The names the controls page shows in its key columns for the game as it was made. Where the
+// library can tell places, letters are bound by where they sit and named as the player's layout
+// prints them; every other key is named from the game's own table, on every library version.
+TEST(ControlsPage, NamesEveryKeyOfTheGameAsItWasMade) {
+    const struct {
+        Action action;
+        const char* names[kKeysPerAction];
+    } kRows[] = {
+        {Action::WalkUp, {"Up", "W"}},     {Action::WalkDown, {"Down", "S"}},
+        {Action::WalkLeft, {"Left", "A"}}, {Action::WalkRight, {"Right", "D"}},
+        {Action::Start, {"1", "Numpad1"}}, {Action::Readme, {"2", "Numpad2"}},
+        {Action::Sound, {"M", "-"}},       {Action::Pause, {"Escape", "-"}},
+        {Action::NextWorld, {"R", "-"}},   {Action::SaveRun, {"F9", "-"}},
+    };
+    ASSERT_EQ(std::size(kRows), static_cast<std::size_t>(kActionCount));
+    for (const auto& row : kRows) {
+        for (int slot = 0; slot < kKeysPerAction; ++slot) {
+            const KeyBinding& key = DefaultBindings().KeysOf(row.action)[slot];
+            const std::string shown = KeyLabel(key);
+            const std::string where =
+                std::string(kActionNames[static_cast<int>(row.action)].shown) + ", key " +
+                std::to_string(slot + 1);
+            if (key.lookup == KeyLookup::ByPosition) {
+                EXPECT_NE(shown, "-") << where << ": named by the layout, but named";
+                continue;
+            }
+            EXPECT_EQ(shown, row.names[slot]) << where;
+        }
+    }
+}
+
+// The number row's keys show their digit; the keypad's keep their own names, so that 1 and
+// keypad 1 never look alike on the page.
+TEST(ControlsPage, NamesTheKeypadApartFromTheNumberRow) {
+    std::vector<std::pair<Key, std::string>> rows = {
+        {Key::Add, "Add"},       {Key::Subtract, "Subtract"}, {Key::Multiply, "Multiply"},
+        {Key::Divide, "Divide"}, {Key::Escape, "Escape"},     {Key::F9, "F9"},
+        {Key::Left, "Left"},     {Key::Pause, "Pause"},
+    };
+    for (int digit = 0; digit <= 9; ++digit) {
+        rows.emplace_back(static_cast<Key>(static_cast<int>(Key::Num0) + digit),
+                          std::to_string(digit));
+        rows.emplace_back(static_cast<Key>(static_cast<int>(Key::Numpad0) + digit),
+                          "Numpad" + std::to_string(digit));
+    }
+    for (const auto& [key, name] : rows)
+        EXPECT_EQ(KeyLabel(Meaning(key)), name) << "key code " << static_cast<int>(key);
+    EXPECT_EQ(KeyLabel({}), "-");
+}
+
+// The page has three columns, the two keys and the pad button, each reached by the arrows
+// from the keyboard or by the D-pad from a pad, and the last one binds the pad's button.
+TEST(ControlsPage, ThePadButtonColumnIsReachedAndBindsTheButtonPressed) {
+    constexpr int kButtonX = 2;  // the Xbox pad's X: no action has it as the game was made
+    const PadMenuButtons menu = MenuButtonsOf(PadFamily::Xbox);
+    for (const bool byPad : {false, true}) {
+        SCOPED_TRACE(byPad ? "from the pad" : "from the keyboard");
+        OptionsScreen screen;
+        PadReadings pads;
+        pads[1] = {true, 0x045e, 0x028e};  // an Xbox 360 pad
+        const auto read = [&](std::uint32_t buttons, float padX = 0, float padY = 0) {
+            pads[1].buttons = buttons;
+            pads[1].padX = padX;
+            pads[1].padY = padY;
+            screen.TakePads(pads, {});
+        };
+        // Each move, then everything let go.
+        const auto step = [&](Move move) {
+            if (!byPad) {
+                const Key keys[] = {Key::Up, Key::Down, Key::Left, Key::Right, kEnterKey};
+                Press(screen, keys[static_cast<int>(move)]);
+                return;
+            }
+            if (move == Move::Down) read(0, 0, 100);
+            if (move == Move::Right) read(0, 100, 0);
+            if (move == Move::Choose) read(1u << menu.choose);
+            read(0);
+        };
+        read(0);
+        if (byPad) {
+            read(1u << menu.leftStick | 1u << menu.rightStick);
+            read(0);
+        } else {
+            Press(screen, Key::F1);
+        }
+        ASSERT_TRUE(screen.open);
+        step(Move::Choose);  // the controls
+        ASSERT_EQ(screen.page, OptionsScreen::Page::Controls);
+        for (int row = 0; row < static_cast<int>(Action::Pause); ++row)
+            step(Move::Down);
+        for (int column = 0; column < 3; ++column)  // the last one against the page's edge
+            step(Move::Right);
+        step(Move::Choose);
+        ASSERT_TRUE(screen.waitingForKey) << screen.note;
+        EXPECT_NE(screen.note.find("pad button"), std::string::npos) << screen.note;
+        Press(screen, Key::P);
+        EXPECT_TRUE(screen.waitingForKey) << "a key is no pad button";
+        read(1u << kButtonX);
+        EXPECT_FALSE(screen.waitingForKey);
+        const Bindings& bound = screen.settings.bindings;
+        EXPECT_EQ(bound.ButtonOf(PadFamily::Xbox, Action::Pause), kButtonX);
+        EXPECT_TRUE(bound.keys == DefaultBindings().keys) << "the keys stay as they were";
+        EXPECT_EQ(screen.note, "B2: Pause (Esc)");
+    }
+}
+
+// An action's keys as the settings file names them: "Up, place:W".
+std::string KeysNamed(const std::array<KeyBinding, kKeysPerAction>& keys) {
+    return KeyFileName(keys[0]) + ", " + KeyFileName(keys[1]);
+}
+
+// A key pressed in a key column replaces the key in that column only: the action keeps its
+// other key, and the key replaced no longer does anything.
+TEST(ControlsPage, AKeyReplacesOnlyTheKeyInItsColumn) {
+    const KeyBinding up = DefaultBindings().KeysOf(Action::WalkUp)[0];
+    const KeyBinding w = DefaultBindings().KeysOf(Action::WalkUp)[1];
+    const struct {
+        int column;
+        std::array<KeyBinding, kKeysPerAction> keys;
+        std::set<Key> walkUp, stand;
+    } kCases[] = {
+        {0, {Meaning(Key::I), w}, {Key::I, Key::W}, {Key::Up}},
+        {1, {up, Meaning(Key::I)}, {Key::I, Key::Up}, {Key::W}},
+    };
+    for (const auto& c : kCases) {
+        OptionsScreen screen;
+        Press(screen, Key::F1);
+        Press(screen, kEnterKey);  // the controls, on Walk up
+        for (int column = 0; column < c.column; ++column)
+            Press(screen, Key::Right);
+        Press(screen, kEnterKey);
+        Press(screen, Key::I);
+        ASSERT_FALSE(screen.waitingForKey) << "column " << c.column;
+        EXPECT_EQ(KeysNamed(screen.settings.bindings.KeysOf(Action::WalkUp)), KeysNamed(c.keys))
+            << "column " << c.column;
+        for (Key key : c.walkUp) {
+            EXPECT_TRUE(KeysWhenHeld(screen.settings.bindings, {key}).up)
+                << "column " << c.column << ", key code " << static_cast<int>(key);
+        }
+        for (Key key : c.stand) {
+            EXPECT_FALSE(KeysWhenHeld(screen.settings.bindings, {key}).up)
+                << "column " << c.column << ", key code " << static_cast<int>(key);
+        }
+    }
 }
 
 // A game with its options, in a real window, its keys and time scripted.

@@ -13,14 +13,24 @@ namespace {
 
 const sf::Vector2u kPicture{512, 288};
 
-TEST(PlacePicture, StretchesOrTakesTheLargestWholeSizeThatFits) {
+TEST(PlacePicture, KeepsThePicturesShapeOrTakesTheLargestWholeSizeThatFits) {
     const struct {
         sf::Vector2u window;
         bool pixelPerfect;
         sf::IntRect expected;
     } kPlaces[] = {
         {{512, 288}, false, {{0, 0}, {512, 288}}},
-        {{1600, 1200}, false, {{0, 0}, {1600, 1200}}},  // any shape, stretched
+        {{1024, 576}, false, {{0, 0}, {1024, 576}}},  // 16:9 fills the window
+        {{1600, 900}, false, {{0, 0}, {1600, 900}}},
+        {{1920, 1080}, false, {{0, 0}, {1920, 1080}}},
+        {{1024, 768}, false, {{0, 96}, {1024, 576}}},  // 4:3: bars above and below
+        {{1600, 1200}, false, {{0, 150}, {1600, 900}}},
+        {{1280, 800}, false, {{0, 40}, {1280, 720}}},  // 16:10
+        {{1920, 1200}, false, {{0, 60}, {1920, 1080}}},
+        {{2560, 1080}, false, {{320, 0}, {1920, 1080}}},  // 21:9: bars left and right
+        {{1000, 288}, false, {{244, 0}, {512, 288}}},
+        {{1000, 700}, false, {{0, 68}, {1000, 563}}},  // a window resized by hand
+        {{300, 900}, false, {{0, 365}, {300, 169}}},
         {{512, 288}, true, {{0, 0}, {512, 288}}},
         {{1536, 864}, true, {{0, 0}, {1536, 864}}},
         {{1600, 900}, true, {{32, 18}, {1536, 864}}},
@@ -117,6 +127,69 @@ TEST(Presenter, PixelPerfectCentresTheWholeSizeBetweenBlackBars) {
     for (const sf::Vector2u bar : {sf::Vector2u(0, 0), sf::Vector2u(31, 450), sf::Vector2u(800, 17),
                                    sf::Vector2u(1568, 450), sf::Vector2u(800, 882)}) {
         EXPECT_EQ(PixelAt(picture, bar.x, bar.y), sf::Color::Black) << bar.x << "," << bar.y;
+    }
+}
+
+// Whether `big` shows `small` enlarged `scale` times both ways at `corner`: the pixel nearest to
+// the middle of each of the small picture's pixels has its colour. A picture stretched more one
+// way than the other fails: its coins oval, its tiles taller than they are wide.
+testing::AssertionResult ShowsEvenlyEnlarged(const sf::Image& big, const sf::Image& small,
+                                             double scale, sf::Vector2u corner) {
+    for (unsigned y = 0; y < small.getSize().y; ++y) {
+        for (unsigned x = 0; x < small.getSize().x; ++x) {
+            const auto bigX = corner.x + static_cast<unsigned>((x + 0.5) * scale);
+            const auto bigY = corner.y + static_cast<unsigned>((y + 0.5) * scale);
+            if (PixelAt(big, bigX, bigY) != PixelAt(small, x, y)) {
+                return testing::AssertionFailure() << "the picture's pixel " << x << "," << y
+                                                   << " is not at " << bigX << "," << bigY;
+            }
+        }
+    }
+    return testing::AssertionSuccess();
+}
+
+// Whether every pixel of `big` outside `place` is black.
+testing::AssertionResult BarsAreBlack(const sf::Image& big, const sf::IntRect& place) {
+    for (unsigned y = 0; y < big.getSize().y; ++y) {
+        for (unsigned x = 0; x < big.getSize().x; ++x) {
+            if (place.contains({static_cast<int>(x), static_cast<int>(y)})) continue;
+            if (PixelAt(big, x, y) != sf::Color::Black) {
+                return testing::AssertionFailure() << "not black at " << x << "," << y;
+            }
+        }
+    }
+    return testing::AssertionSuccess();
+}
+
+TEST(Presenter, OnAWindowOfAnyShapeThePictureKeepsItsShapeBetweenBlackBars) {
+    const struct {
+        sf::Vector2u window;
+        sf::IntRect place;
+        double scale;
+    } kWindows[] = {
+        {{1024, 576}, {{0, 0}, {1024, 576}}, 2},       // 16:9, twice the size: no bars
+        {{1024, 768}, {{0, 96}, {1024, 576}}, 2},      // 4:3: bars above and below
+        {{1280, 800}, {{0, 40}, {1280, 720}}, 2.5},    // 16:10
+        {{1280, 540}, {{160, 0}, {960, 540}}, 1.875},  // 21:9: bars left and right
+    };
+    PlayHarness small;
+    DeathScene(small);
+    small.Frame();
+    for (const auto& c : kWindows) {
+        PlayHarness big;
+        DeathScene(big);
+        ShownWindow shown(c.window);
+        const sf::Image picture = shown.Frame(big);
+        ASSERT_EQ(picture.getSize(), c.window);
+        const sf::Vector2u corner(static_cast<unsigned>(RectPosition(c.place).x),
+                                  static_cast<unsigned>(RectPosition(c.place).y));
+        EXPECT_TRUE(ShowsEvenlyEnlarged(picture, small.Shown(), c.scale, corner))
+            << c.window.x << " x " << c.window.y;
+        if (c.scale == 2) {
+            EXPECT_TRUE(ShowsEnlarged(picture, small.Shown(), 2, corner))
+                << c.window.x << " x " << c.window.y << ": every pixel a 2 x 2 square";
+        }
+        EXPECT_TRUE(BarsAreBlack(picture, c.place)) << c.window.x << " x " << c.window.y;
     }
 }
 

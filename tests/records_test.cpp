@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -18,6 +19,7 @@
 #include "desktop/command_line.h"
 #include "desktop/replay_session.h"
 #include "platform/atomic_file.h"
+#include "records/record_keeper.h"
 #include "recordings/run_recording.h"
 #include "replay/replay_streams.h"
 #include "support/play_harness.h"
@@ -76,6 +78,7 @@ struct ScriptedRun {
     FrameKeys held;
     LifeTally lives;
     std::vector<RecordValues> endedLives;
+    RecordKeeper* keeper = nullptr;  // sees every frame, as the game's keeper does
 
     explicit ScriptedRun(std::vector<int> script, unsigned seed = 11)
         : draws(std::move(script)), recorder(seed, "test") {
@@ -91,6 +94,7 @@ struct ScriptedRun {
         for (int i = 0; i < count; ++i) {
             StepRules(*game, held);
             recorder.Frame(*game, held);
+            if (keeper) keeper->See(*game, recorder);
             lives.See(*game);
             if (lives.lifeEnded) endedLives.push_back(lives.life);
             game->time.Advance(PlayHarness::kFrameSeconds);
@@ -204,6 +208,109 @@ TEST(RecordsScenario, TheMostCoinsRecordIsBeatenOnlyByALifeHoldingMore) {
     EXPECT_EQ(errors.str(), "");
 }
 
+// ---- Which value is better
+
+// Every count is better the larger it is; the fastest collection is better the shorter it
+// took. Anything beats no value, and an equal value beats nothing.
+TEST(RecordValues, MoreIsBetterButForTheFastestCollection) {
+    constexpr std::nullopt_t kNone = std::nullopt;
+    constexpr std::int64_t kFast = 161300000, kSlow = 200000000;  // 2:41.3 and 3:20.0
+    const struct {
+        RecordKind kind;
+        std::optional<std::int64_t> value, than;
+        bool beats;
+    } kCases[] = {
+        {RecordKind::MostHearts, 3, 2, true},
+        {RecordKind::MostHearts, 2, 3, false},
+        {RecordKind::Collections, 2, 1, true},
+        {RecordKind::Collections, 1, 2, false},
+        {RecordKind::MostCoins, 5, 3, true},
+        {RecordKind::MostCoins, 3, 5, false},
+        {RecordKind::MostCoins, 3, 3, false},
+        {RecordKind::MostCoins, 1, kNone, true},
+        {RecordKind::MostCoins, kNone, 1, false},
+        {RecordKind::WorldsWon, 4, 3, true},
+        {RecordKind::WorldsWon, 3, 4, false},
+        {RecordKind::FastestCollection, kFast, kSlow, true},
+        {RecordKind::FastestCollection, kSlow, kFast, false},
+        {RecordKind::FastestCollection, kFast, kFast, false},
+        {RecordKind::FastestCollection, kSlow, kNone, true},
+        {RecordKind::FastestCollection, kNone, kFast, false},
+    };
+    for (const auto& c : kCases) {
+        EXPECT_EQ(Beats(c.kind, c.value, c.than), c.beats)
+            << NamesOf(c.kind).name << ": " << c.value.value_or(-1) << " against "
+            << c.than.value_or(-1);
+    }
+}
+
+// ---- A record as people read it
+
+constexpr std::int64_t kTwoFortyOne = 161300000;  // 2:41.3 of the game's time, in microseconds
+
+// A count reads as itself; the fastest collection as minutes, seconds and tenths wherever a
+// player reads it: --records, the line announcing a new record and the Records page.
+TEST(RecordsAsPeopleReadThem, TheFastestCollectionReadsAsAPlayTimeEverywhere) {
+    const struct {
+        RecordKind kind;
+        std::int64_t value;
+        const char* reads;
+    } kValues[] = {
+        {RecordKind::FastestCollection, kTwoFortyOne, "2:41.3"},
+        {RecordKind::FastestCollection, 3250000, "0:03.2"},
+        {RecordKind::FastestCollection, 59999999, "0:59.9"},
+        {RecordKind::FastestCollection, 600000000, "10:00.0"},
+        {RecordKind::MostCoins, 5, "5"},
+        {RecordKind::Collections, 12, "12"},
+        {RecordKind::MostHearts, 8, "8"},
+        {RecordKind::WorldsWon, 30, "30"},
+    };
+    for (const auto& v : kValues)
+        EXPECT_EQ(FormatRecordValue(v.kind, v.value), v.reads) << NamesOf(v.kind).name;
+
+    const Record fastest{RecordKind::FastestCollection, kTwoFortyOne, "2026-12-17 14:03",
+                         "/r/fastest-collection.replay"};
+    EXPECT_EQ(RecordLine(fastest),
+              "Fastest full collection: 2:41.3, 2026-12-17 14:03, /r/fastest-collection.replay");
+    EXPECT_EQ(NewRecordText(fastest), "New record: fastest full collection 2:41.3");
+    RecordBook book;
+    book.records[static_cast<int>(RecordKind::FastestCollection)] = fastest;
+    const std::vector<ShownRecord> page = ShownRecords(book);
+    ASSERT_EQ(page.size(), 1u);
+    EXPECT_EQ(page[0].name, "Fastest full collection");
+    EXPECT_EQ(page[0].value, "2:41.3");
+    EXPECT_EQ(page[0].date, "2026-12-17 14:03");
+    EXPECT_EQ(page[0].file, fs::path("/r/fastest-collection.replay"));
+}
+
+// The Records page lists every kind the book holds, in the book's order, whichever kinds
+// before it hold none.
+TEST(RecordsAsPeopleReadThem, TheRecordsPageListsEveryKindHeld) {
+    using K = RecordKind;
+    const std::vector<std::vector<K>> kHeld = {
+        {},
+        {K::MostHearts},
+        {K::MostCoins},
+        {K::FastestCollection},
+        {K::MostHearts, K::MostCoins, K::WorldsWon},
+        {K::Collections, K::FastestCollection},
+        {K::MostHearts, K::Collections, K::MostCoins, K::WorldsWon, K::FastestCollection},
+    };
+    for (const std::vector<K>& held : kHeld) {
+        RecordBook book;
+        std::vector<std::string> expected;
+        for (const K kind : held) {
+            book.records[static_cast<int>(kind)] =
+                Record{kind, 7, "2026-12-17 14:03", fs::path("/r") / NamesOf(kind).name};
+            expected.push_back(NamesOf(kind).label);
+        }
+        std::vector<std::string> listed;
+        for (const ShownRecord& shown : ShownRecords(book))
+            listed.push_back(shown.name);
+        EXPECT_EQ(listed, expected);
+    }
+}
+
 // ---- The tally's lives
 
 // What happens in a frame, as the rules would do it.
@@ -280,6 +387,24 @@ TEST(LifeTally, EachLifeCountsFromItsOwnStartToItsDeath) {
          {{1, Event::LastHeart}, {2, Event::Die}, {3.5f, Event::Frame}},
          {8, kNone, kNone, 1, kNone},
          1},
+        {"a slower collection in a later life leaves the faster one the best",
+         {{1, Event::LastHeart},
+          {3.5f, Event::Frame},
+          {4, Event::Die},
+          {5, Event::NextLevel},
+          {6, Event::LastHeart},
+          {10, Event::Frame}},
+         {8, 1, kNone, 1, 3500000},
+         1},
+        {"a faster collection in a later life is the best",
+         {{1, Event::LastHeart},
+          {5.5f, Event::Frame},
+          {6, Event::Die},
+          {7, Event::NextLevel},
+          {8, Event::LastHeart},
+          {10.5f, Event::Frame}},
+         {8, 1, kNone, 1, 3500000},
+         1},
     };
     for (const auto& story : kStories) {
         auto game = std::make_unique<GameState>(3, true);
@@ -338,6 +463,57 @@ TEST(RecordsBook, AnIndexChangedByHandIsWrittenAgainFromTheRuns) {
         std::ostringstream quiet;
         EXPECT_EQ(CoinsHeld(RecordBook::Load(home.folder, quiet)), 3) << forged.says;
         EXPECT_EQ(quiet.str(), "") << forged.says;
+    }
+}
+
+// A record's date is trusted at every hour of the day and every minute of the hour: loaded at
+// the next start or by --records, it is listed as it was set, and nothing is said or written.
+// Only a date off the clock or the calendar is damage.
+TEST(RecordsBook, ADateIsTrustedAtEveryHourAndMinute) {
+    const RecordsFolder home;
+    std::ostringstream errors;
+    RecordBook book = RecordBook::Load(home.folder, errors);
+    std::tm lateEvening{};  // 2026-12-17 23:45, local time
+    lateEvening.tm_year = 2026 - 1900;
+    lateEvening.tm_mon = 11;
+    lateEvening.tm_mday = 17;
+    lateEvening.tm_hour = 23;
+    lateEvening.tm_min = 45;
+    lateEvening.tm_isdst = -1;
+    ASSERT_EQ(book.Offer(RunHolding(3), errors, std::mktime(&lateEvening)).size(), 1u);
+    ASSERT_EQ(book.records[kCoins]->date, "2026-12-17 23:45");
+
+    std::vector<std::pair<std::string, bool>> dates;  // the date, and whether it is one
+    for (int hour = 0; hour < 24; ++hour) {
+        const std::string hh = (hour < 10 ? "0" : "") + std::to_string(hour);
+        for (const char* minute : {"00", "59"})
+            dates.emplace_back("2026-12-17 " + hh + ":" + minute, true);
+        dates.emplace_back("2026-12-17 " + hh + ":60", false);
+    }
+    for (const char* day : {"2026-01-01 00:00", "2026-12-31 23:59", "2027-02-28 12:00"})
+        dates.emplace_back(day, true);
+    for (const char* notADate : {"2026-12-17 24:00", "2026-12-17 99:59", "2026-00-17 12:00",
+                                 "2026-12-32 12:00", "2026-12-17 1:05"}) {
+        dates.emplace_back(notADate, false);
+    }
+    for (const auto& [date, sane] : dates) {
+        RecordBook dated = book;
+        dated.records[kCoins]->date = date;
+        const std::string index = FormatRecordIndex(dated);
+        Write(book.IndexPath(), index);
+        std::ostringstream out, said;
+        EXPECT_EQ(ShowRecords(home.folder, out, said), 0);
+        if (sane) {
+            EXPECT_EQ(said.str(), "") << date;
+            EXPECT_NE(out.str().find("Most coins at once: 3, " + date + ", "), std::string::npos)
+                << date << ": " << out.str();
+            EXPECT_EQ(Contents(book.IndexPath()), index) << date << ": written again";
+        } else {
+            EXPECT_EQ(said.str(), "tovalinn: " + book.IndexPath().string() +
+                                      ": the record of most coins at once has no date; written "
+                                      "again from the runs that verify\n")
+                << date;
+        }
     }
 }
 
@@ -428,6 +604,27 @@ TEST(RecordsBook, ASaveThatFailsLeavesTheOldRecordWhole) {
     fs::remove_all(TemporaryFileFor(file));
     EXPECT_EQ(book.Offer(better, errors).size(), 1u);
     EXPECT_EQ(CoinsHeld(RecordBook::Load(home.folder, errors)), 5);
+    EXPECT_EQ(errors.str(), "");
+}
+
+// ---- Records kept while playing
+
+// The window closing ends the life going on as a death would: a best life that ends with the
+// window is played back and kept, before the game is gone.
+TEST(RecordKeeper, ALifeGoingOnWhenTheWindowClosesIsKept) {
+    const RecordsFolder home;
+    {
+        RecordKeeper keeper(home.folder);
+        ScriptedRun run(StartUpDraws(3));
+        run.keeper = &keeper;
+        run.Frames(2);
+        ASSERT_EQ(run.game->hud.coins, 3);
+        ASSERT_FALSE(run.game->player.dead);
+        keeper.AtTheEnd(run.recorder);
+    }  // as the game ends: the keeper plays back every run still waiting
+    std::ostringstream errors;
+    EXPECT_EQ(CoinsHeld(RecordBook::Load(home.folder, errors)), 3)
+        << "the life the window closed on holds 3 coins";
     EXPECT_EQ(errors.str(), "");
 }
 

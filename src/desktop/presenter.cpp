@@ -4,7 +4,6 @@
 #include <SFML/Graphics/View.hpp>
 #include <SFML/System/Sleep.hpp>
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <utility>
 
@@ -21,17 +20,22 @@ sf::View PixelView(sf::Vector2u size) {
 
 sf::IntRect PlacePicture(sf::Vector2u window, sf::Vector2u picture, bool pixelPerfect) {
     const int width = static_cast<int>(window.x), height = static_cast<int>(window.y);
-    if (!pixelPerfect || picture.x == 0 || picture.y == 0) return {{0, 0}, {width, height}};
+    if (picture.x == 0 || picture.y == 0) return {{0, 0}, {width, height}};
     const unsigned scale = std::min(window.x / picture.x, window.y / picture.y);
     int shownWidth = 0, shownHeight = 0;
-    if (scale >= 1) {
+    if (pixelPerfect && scale >= 1) {
         shownWidth = static_cast<int>(picture.x * scale);
         shownHeight = static_cast<int>(picture.y * scale);
+    } else if (std::uint64_t{window.x} * picture.y <= std::uint64_t{window.y} * picture.x) {
+        // The window is narrower than the picture's shape: as wide as the window, bars above
+        // and below.
+        shownWidth = width;
+        shownHeight =
+            static_cast<int>((std::uint64_t{window.x} * picture.y + picture.x / 2) / picture.x);
     } else {
-        const double shrink = std::min(static_cast<double>(window.x) / picture.x,
-                                       static_cast<double>(window.y) / picture.y);
-        shownWidth = std::min(width, static_cast<int>(std::lround(picture.x * shrink)));
-        shownHeight = std::min(height, static_cast<int>(std::lround(picture.y * shrink)));
+        shownWidth =
+            static_cast<int>((std::uint64_t{window.y} * picture.x + picture.y / 2) / picture.y);
+        shownHeight = height;
     }
     return {{(width - shownWidth) / 2, (height - shownHeight) / 2}, {shownWidth, shownHeight}};
 }
@@ -47,7 +51,10 @@ Presenter::Presenter(sf::RenderWindow& windowToShow, sf::Vector2u picture,
       fullscreen(startFullscreen),
       fullscreenWanted(startFullscreen),
       windowedSize(picture),
-      windowedPosition(windowPosition) {
+      windowedPosition(windowPosition),
+      limitFrameRate([&shown = windowToShow](unsigned framesPerSecond) {
+          shown.setFramerateLimit(framesPerSecond);
+      }) {
     ChooseTarget();
 }
 
@@ -82,22 +89,26 @@ void Presenter::ToggleFullscreen() {
         windowedPosition = window.getPosition();
     }
     if (reopen) reopen(fullscreen, windowedSize, windowedPosition);
-    if (slowFrame != sf::Time::Zero) window.setFramerateLimit(0);  // the new window's limit
+    HoldPace();
     remembered.fullscreen = fullscreen;
     if (save) save(remembered);
 }
 
 void Presenter::SetPace(unsigned framesPerSecond, int percent) {
     frameRate = framesPerSecond;
-    if (percent >= 100 || percent <= 0 || framesPerSecond == 0) {
-        slowFrame = sf::Time::Zero;
-        window.setFramerateLimit(framesPerSecond);
-        return;
+    slowFrame = sf::Time::Zero;
+    if (percent > 0 && percent < 100 && framesPerSecond > 0) {
+        const std::int64_t perSecondTimes100 = std::int64_t{framesPerSecond} * percent;
+        slowFrame = sf::microseconds(std::int64_t{100'000'000} / perSecondTimes100);
+        paceClock.restart();
     }
-    const std::int64_t perSecondTimes100 = std::int64_t{framesPerSecond} * percent;
-    slowFrame = sf::microseconds(std::int64_t{100'000'000} / perSecondTimes100);
-    window.setFramerateLimit(0);
-    paceClock.restart();
+    HoldPace();
+}
+
+void Presenter::HoldPace() {
+    if (frameRate == 0) return;  // no pace set: the window keeps the limit it was opened with
+    // A slower game waits in Present(); the window's own limit would only get in its way.
+    limitFrameRate(slowFrame == sf::Time::Zero ? frameRate : 0);
 }
 
 void Presenter::Present() {
@@ -136,7 +147,19 @@ void Presenter::ChooseTarget() {
         canvasMade = SizeRenderTexture(canvas, pictureSize.x, pictureSize.y);
         canvas.setSmooth(false);
     }
-    // Without a canvas to be had, the picture is stretched over the window as it used to be.
     if (!canvasMade) drawingOnCanvas = false;
-    if (!drawingOnCanvas) window.setView(PixelView(pictureSize));
+    if (drawingOnCanvas) return;
+    sf::View view = PixelView(pictureSize);
+    const sf::Vector2u size = window.getSize();
+    if (size != pictureSize && size.x > 0 && size.y > 0) {
+        // Without a canvas to be had, the game draws straight into the window, in the place
+        // the picture would have; the bars then show the cave's background colour.
+        const sf::IntRect place = PlacePicture(size, pictureSize, remembered.pixelPerfect);
+        const sf::Vector2i corner = RectPosition(place), shown = RectSize(place);
+        const float width = static_cast<float>(size.x), height = static_cast<float>(size.y);
+        view.setViewport(sf::FloatRect(
+            {static_cast<float>(corner.x) / width, static_cast<float>(corner.y) / height},
+            {static_cast<float>(shown.x) / width, static_cast<float>(shown.y) / height}));
+    }
+    window.setView(view);
 }

@@ -10,10 +10,9 @@
 
 #include "desktop/settings.h"
 
-// Where the picture goes in a window of the given size. Stretched, it fills the window whatever
-// its shape. Pixel-perfect, it is enlarged by the largest whole number that fits and centred;
-// in a window smaller than the picture, it is shrunk to the largest size of its own shape that
-// fits.
+// Where the picture goes in a window of the given size. It always keeps its own shape: as large
+// as fits, centred between black bars on a window of another shape. Pixel-perfect, it is
+// enlarged by the largest whole number that fits, unless the window is smaller than the picture.
 sf::IntRect PlacePicture(sf::Vector2u window, sf::Vector2u picture, bool pixelPerfect);
 
 // How the game's picture reaches the screen, and the window's two shapes: a window, or the
@@ -44,8 +43,12 @@ struct Presenter {
     // A slower game: the time from one frame to the next, held here rather than by the
     // window's own limit, which counts only whole frames a second. Zero at the game's own pace.
     sf::Time slowFrame;
-    unsigned frameRate = 0;  // the game's own pace, kept by the window
+    unsigned frameRate = 0;  // the game's own pace, kept by the window; 0 until it is set
     sf::Clock paceClock;
+    // Holds the window to so many frames a second, 0 for none: the window's own limit. Once the
+    // pace is set, the presenter holds every window to it, a reopened one too, whatever limit
+    // it was opened with.
+    std::function<void(unsigned framesPerSecond)> limitFrameRate;
 
     // The window is open already, as the whole screen or as a window of the picture's size at
     // `windowPosition`.
@@ -70,4 +73,5 @@ struct Presenter {
 
 private:
     void ChooseTarget();
+    void HoldPace();
 };

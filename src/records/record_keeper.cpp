@@ -3,9 +3,7 @@
 #include <iostream>
 #include <utility>
 
-namespace {
-
-std::vector<ShownRecord> ShownOf(const RecordBook& book) {
+std::vector<ShownRecord> ShownRecords(const RecordBook& book) {
     std::vector<ShownRecord> shown;
     for (const std::optional<Record>& record : book.records) {
         if (!record) continue;
@@ -15,8 +13,6 @@ std::vector<ShownRecord> ShownOf(const RecordBook& book) {
     }
     return shown;
 }
-
-}  // namespace
 
 RecordKeeper::RecordKeeper(std::filesystem::path recordFolder)
     : folder(std::move(recordFolder)), worker([this] { Work(); }) {}
@@ -70,7 +66,7 @@ void RecordKeeper::Work() {
             const int i = static_cast<int>(kind.kind);
             known[i] = book.records[i] ? std::optional(book.records[i]->value) : std::nullopt;
         }
-        shown = ShownOf(book);
+        shown = ShownRecords(book);
         loaded = true;
     };
     publish();

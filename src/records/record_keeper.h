@@ -10,6 +10,10 @@
 #include "recordings/run_recording.h"
 #include "records/records.h"
 
+// The records as the options screen lists them: every kind the book holds, in the order of
+// kRecordKinds, each value as people read it.
+std::vector<ShownRecord> ShownRecords(const RecordBook& book);
+
 // Keeps the player's records while the game is played. The frame only counts, each life's tally;
 // when a life that did better than the book ends, or the window closes on one, the run so far
 // goes to a thread of the keeper's own, which plays it back without a display and keeps what

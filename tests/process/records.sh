@@ -1,14 +1,20 @@
 #!/usr/bin/env bash
 # A life's best kept as a record, with the real game: walks to a coin, a leg at a time as
-# next_step plans each from the run saved so far (F9), carves a world with crawlers (R) and
-# stands still until one ends the life. The game then says it kept a new record; once it is
-# closed, --records lists it and the record's own file verifies with its value.
+# next_step plans each from the run saved so far (F9), then ends the life one of two ways:
+#   died           (the default) carves a world with crawlers (R) and stands still until one
+#                  ends the life; the game says it kept a new record while it goes on.
+#   window_closed  closes the window in the first world, where no crawler can end the life:
+#                  the life going on when the window closes counts as ended, and the game says
+#                  it kept a new record as it ends.
+# Either way, once the game is closed, --records lists the record and the record's own file
+# verifies with its value.
 #
-#   records.sh GAME TOOLS_DIR
+#   records.sh GAME TOOLS_DIR [died|window_closed]
 set -uo pipefail
 
 game=$1
 TOOLS=$2
+ending=${3:-died}
 # shellcheck source=game_process.sh
 source "$(dirname "$0")/game_process.sh"
 own_sandbox "$@"
@@ -55,7 +61,7 @@ for _ in $(seq 1 40); do
             ;;
         wait\ *)
             # The coin held, R for a world with crawlers, once the key clock allows it.
-            [ -f "$work/next.png" ] && break
+            [ -f "$work/next.png" ] || [ "$ending" = window_closed ] && break
             "$TOOLS/wait_frames" --timeout "$PATIENCE" "$window" 20 >/dev/null ||
                 fail "the game stopped"
             "$TOOLS/capture_window" "$window" "$work/walked.png" >/dev/null ||
@@ -64,6 +70,7 @@ for _ in $(seq 1 40); do
                 fail "R did not carve the next world"
             ;;
         restart)
+            [ "$ending" = window_closed ] && break
             "$TOOLS/capture_window" "$window" "$work/walked.png" >/dev/null ||
                 fail "the game went blank"
             press_until_different r "$window" "$work/next.png" "$work/walked.png" ||
@@ -71,14 +78,25 @@ for _ in $(seq 1 40); do
             ;;
     esac
 done
-[ -f "$work/next.png" ] && [ "${step%% *}" = wait ] || fail "never stood in the crawlers' way: $step"
-read -r _ frames <<<"$step"
-"$TOOLS/wait_frames" --timeout $((PATIENCE + frames / 10)) "$window" $((frames + 30)) >/dev/null ||
-    fail "the game stopped"
-wait_for_line '^New record: most coins at once [1-9]' "$work/stdout" ||
-    fail "the life that died holding coins kept no record"
-close_game
-wait_game "$PATIENCE" || fail "the game did not end with exit code 0 (exit: $GAME_EXIT)"
+if [ "$ending" = window_closed ]; then
+    # No crawler in the first world: nothing but the window's closing ends this life.
+    [ "$step" = restart ] || fail "a crawler could still end the life: $step"
+    ! grep -q '^New record' "$work/stdout" || fail "a record was kept before any life ended"
+    close_game
+    wait_game "$PATIENCE" || fail "the game did not end with exit code 0 (exit: $GAME_EXIT)"
+    grep -q '^New record: most coins at once [1-9]' "$work/stdout" ||
+        fail "the life going on when the window closed kept no record"
+else
+    [ -f "$work/next.png" ] && [ "${step%% *}" = wait ] ||
+        fail "never stood in the crawlers' way: $step"
+    read -r _ frames <<<"$step"
+    "$TOOLS/wait_frames" --timeout $((PATIENCE + frames / 10)) "$window" $((frames + 30)) \
+        >/dev/null || fail "the game stopped"
+    wait_for_line '^New record: most coins at once [1-9]' "$work/stdout" ||
+        fail "the life that died holding coins kept no record"
+    close_game
+    wait_game "$PATIENCE" || fail "the game did not end with exit code 0 (exit: $GAME_EXIT)"
+fi
 
 listed=$("$game" --records 2>"$work/records-stderr") || fail "--records failed"
 echo "$listed"
