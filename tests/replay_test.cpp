@@ -1,6 +1,7 @@
 #include "main/replay.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -356,6 +358,45 @@ TEST(ReplayVerify, ARunOutOfRandomNumbersIsNamedNotWaitedOn) {
         EXPECT_EQ(verdict.line, "damaged (its random numbers end before its first frame)");
         EXPECT_EQ(WhyNoFirstWorld(*read.replay), verdict.line);
     }
+}
+
+// A run is watched only when --verify could play it: a file without even the first world's
+// random numbers is refused as it is read, with the line --verify says, before any window.
+TEST(ReplayWatch, ARunWithoutItsFirstWorldIsRefusedBeforeItIsWatched) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("tovalinn-watch-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    const Replay whole = RecordADeathAndARestart();
+    Replay bare = whole;
+    bare.drawBytes.clear();
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string error;
+    } kFiles[] = {
+        {"whole.replay", Bytes(whole), ""},
+        {"bare.replay", Bytes(bare), "damaged (its random numbers end before its first frame)"},
+        {"cut.replay", Bytes(whole).substr(0, 100),
+         "damaged or cut short (its check sum does not match)"},
+    };
+    for (const auto& file : kFiles) {
+        const std::filesystem::path path = folder / file.name;
+        std::ofstream(path, std::ios::binary) << file.bytes;
+        const ReplayRead read = ReadRunToWatch(path);
+        EXPECT_EQ(read.error, file.error) << file.name;
+        EXPECT_EQ(read.replay.has_value(), file.error.empty()) << file.name;
+        // --verify refuses the same files, with the same words.
+        std::ostringstream out, err;
+        EXPECT_EQ(VerifyReplayFile(path, out, err), file.error.empty() ? 0 : 2) << file.name;
+        const std::string said = err.str();
+        EXPECT_TRUE(file.error.empty()
+                        ? said.empty()
+                        : said.size() > file.error.size() &&
+                              said.compare(said.size() - file.error.size() - 1, std::string::npos,
+                                           file.error + "\n") == 0)
+            << said;
+    }
+    std::filesystem::remove_all(folder);
 }
 
 // Numbers the game never drew are a difference too: a recording holds the run's draws and no
@@ -744,6 +785,50 @@ TEST(ReplayRandom, ARunPlaysBackWhicheverGeneratorMadeIt) {
         WatchReplay(*play.game, play.io, playback);
         EXPECT_FALSE(playback.drawsRanOut) << generator.name;
         EXPECT_EQ(FirstDifference(RuleStateOf(*play.game), replay.last), "") << generator.name;
+    }
+}
+
+// Watching takes every random number from the recording, as --verify does, never from this
+// machine's rand() seeded with the run's seed: a run made by the Windows build (Microsoft's
+// generator), one during which other code took numbers and one from an unknown generator
+// show the caves that were played, and end in the state the recording kept.
+TEST(ReplayRandom, AWatchedRunShowsTheCavesThatWerePlayed) {
+    for (const char* name : {"windows-build", "other-code-drawing", "unknown-generator"}) {
+        const ReplayRead read = ReadRunToWatch(std::filesystem::path("tests/replays") /
+                                               (std::string(name) + ".replay"));
+        ASSERT_TRUE(read.replay) << name << ": " << read.error;
+        const Replay& replay = *read.replay;
+        ASSERT_EQ(VerifyReplay(replay).status, 0) << name;
+
+        RunToWatch watching(replay);
+        const Playback& playback = watching.playback;
+        StartOptions options;  // as --replay starts the game, without the window
+        options.openWindow = false;
+        options.rulesOnly = true;
+        GameState game(WatchOptions(replay, options));
+        NullTarget nowhere;
+        FrameIo io = RulesOnlyIo(nowhere, [] { return FrameKeys{}; });
+        // Each second of the run as the recording kept it, and the first that went otherwise.
+        std::string otherwise;
+        io.ran = [&](const GameState& played, const FrameKeys&) {
+            if (!playback.hasCheckpoint || !otherwise.empty()) return;
+            const std::string difference =
+                FirstDifference(RuleStateOf(played), playback.checkpoint);
+            if (!difference.empty())
+                otherwise = "frame " + FrameNumber(playback.frame) + ": " + difference;
+        };
+        bool closing = false;
+        io.nextEvent = [&]() -> std::optional<sf::Event> {
+            if (playback.frame < replay.frames || closing) return std::nullopt;
+            closing = true;
+            return CloseRequest();
+        };
+        WatchReplay(game, io, watching.playback);
+        EXPECT_EQ(playback.frame, replay.frames) << name;
+        EXPECT_EQ(otherwise, "") << name;
+        EXPECT_EQ(FirstDifference(RuleStateOf(game), replay.last), "") << name;
+        EXPECT_FALSE(playback.drawsRanOut || playback.DrawsLeft())
+            << name << ": other numbers drawn";
     }
 }
 

@@ -80,6 +80,15 @@ Replay RunRecorder::Finished() const {
 
 // ---- Verifying
 
+DrawsFromPlayback::DrawsFromPlayback(Playback& playback) : listener(TakeDrawObserver()) {
+    SetRandomSource([&playback] { return playback.NextDraw(); });
+}
+
+DrawsFromPlayback::~DrawsFromPlayback() {
+    SetRandomSource({});
+    SetDrawObserver(std::move(listener));
+}
+
 StartOptions RulesOnly(unsigned seed) {
     StartOptions options;
     options.seed = seed;
@@ -101,7 +110,7 @@ FrameIo RulesOnlyIo(NullTarget& nowhere, std::function<FrameKeys()> keys) {
 
 Verdict VerifyReplay(const Replay& replay) {
     Playback playback(replay);
-    SetRandomSource([&playback] { return playback.NextDraw(); });
+    const DrawsFromPlayback draws(playback);
     auto game = std::make_unique<GameState>(RulesOnly(replay.seed));
     NullTarget nowhere;
     FrameIo io = RulesOnlyIo(nowhere, [&playback] { return KeysOf(playback); });
@@ -157,15 +166,15 @@ Verdict VerifyReplay(const Replay& replay) {
         }
     }
     game.reset();
-    SetRandomSource({});
     return verdict;
 }
 
 std::string WhyNoFirstWorld(const Replay& replay) {
     Playback playback(replay);
-    SetRandomSource([&playback] { return playback.NextDraw(); });
-    (void)std::make_unique<GameState>(RulesOnly(replay.seed));
-    SetRandomSource({});
+    {
+        const DrawsFromPlayback draws(playback);
+        (void)std::make_unique<GameState>(RulesOnly(replay.seed));
+    }
     return playback.drawsRanOut ? "damaged (" + std::string(kNoFirstWorld) + ")" : "";
 }
 

@@ -40,6 +40,18 @@ struct RunRecorder {
     Replay Finished() const;
 };
 
+// While it lives, every random number this thread draws comes from `playback`, and whoever
+// listens to this thread's draws (the game's own recording) hears none of them: a run played
+// back, to check it or to watch it, is no part of the game's own run. Both come back after.
+struct DrawsFromPlayback {
+    std::function<void(int, int)> listener;
+
+    explicit DrawsFromPlayback(Playback& playback);
+    ~DrawsFromPlayback();
+    DrawsFromPlayback(const DrawsFromPlayback&) = delete;
+    DrawsFromPlayback& operator=(const DrawsFromPlayback&) = delete;
+};
+
 // The rules alone, as --verify runs them: a game with scripted time and no window, picture or
 // sound, and a frame that hears only `keys` and draws into `nowhere`.
 StartOptions RulesOnly(unsigned seed);
