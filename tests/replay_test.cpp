@@ -399,21 +399,62 @@ TEST(ReplayWatch, ARunWithoutItsFirstWorldIsRefusedBeforeItIsWatched) {
     std::filesystem::remove_all(folder);
 }
 
-// Numbers the game never drew are a difference too: a recording holds the run's draws and no
+// Numbers the game never drew are a difference too, however they are kept: one more in the
+// last entry, or whole entries after it of any kind. A recording holds the run's draws and no
 // more.
 TEST(ReplayVerify, NumbersTheGameNeverDrewAreADifference) {
-    Replay replay = RecordedPlay(5).Finished();
-    ByteReader draws(replay.drawBytes);
-    const std::uint64_t op = draws.Varint();
-    ASSERT_TRUE(draws.AtEnd() && op % kDrawOps == kPredicted);
-    ByteWriter longer;
-    longer.Varint(op + kDrawOps);  // one number more
-    replay.drawBytes = longer.bytes;
-    const Verdict verdict = VerifyReplay(*DecodeReplay(Bytes(replay)).replay);
-    EXPECT_EQ(verdict.status, 1);
-    EXPECT_EQ(
-        verdict.line,
-        "differs at frame 0 (0:00.0): the recording holds random numbers the game never drew");
+    const struct {
+        const char* what;
+        bool knownGenerator;               // the run's numbers foreseen, or written out one by one
+        bool oneMoreInTheLast;             // the last entry counts one number more
+        std::vector<std::uint64_t> after;  // varints written after the last entry
+    } kCases[] = {
+        {"one more foreseen in the last entry", true, true, {}},
+        {"an entry of foreseen numbers", true, false, {1 * kDrawOps + kPredicted}},
+        {"an entry of numbers written out", true, false, {2 * kDrawOps + kLiteral, 17, 3}},
+        {"skipped numbers, then a foreseen one",
+         true,
+         false,
+         {2 * kDrawOps + kSkipped, 1 * kDrawOps + kPredicted}},
+        {"skipped numbers alone", true, false, {3 * kDrawOps + kSkipped}},
+        {"an entry written out after numbers written out",
+         false,
+         false,
+         {1 * kDrawOps + kLiteral, 5}},
+    };
+    for (const auto& c : kCases) {
+        Replay replay;
+        if (c.knownGenerator) {
+            replay = RecordedPlay(5).Finished();
+        } else {
+            // Numbers no known library gives from this seed.
+            RandReplica source(RandFamily::Glibc, 5);
+            const DrawsFrom unknown([&source] { return source.Next() ^ 0x5a5a; });
+            replay = RecordedPlay(5).Finished();
+        }
+        ASSERT_EQ(VerifyReplay(replay).status, 0) << c.what << ": " << VerifyReplay(replay).line;
+        ByteReader draws(replay.drawBytes);
+        const std::uint64_t op = draws.Varint();
+        ASSERT_EQ(op % kDrawOps, c.knownGenerator ? kPredicted : kLiteral) << c.what;
+        if (c.oneMoreInTheLast) {
+            ASSERT_TRUE(draws.AtEnd()) << "one run of foreseen numbers";
+            ByteWriter longer;
+            longer.Varint(op + kDrawOps);
+            replay.drawBytes = longer.bytes;
+        }
+        ByteWriter after;
+        for (std::uint64_t varint : c.after)
+            after.Varint(varint);
+        replay.drawBytes.insert(replay.drawBytes.end(), after.bytes.begin(), after.bytes.end());
+        const ReplayRead read = DecodeReplay(Bytes(replay));
+        ASSERT_TRUE(read.replay) << c.what << ": " << read.error;
+        const Verdict verdict = VerifyReplay(*read.replay);
+        EXPECT_EQ(verdict.status, 1) << c.what;
+        EXPECT_EQ(
+            verdict.line,
+            "differs at frame 0 (0:00.0): the recording holds random numbers the game never drew")
+            << c.what;
+    }
 }
 
 // 1 and 2 change the screen in the very frame they are pressed: pressed on a frame whose state
@@ -659,6 +700,59 @@ TEST(ReplayWatch, RightAndLeftChangeThePaceWithinItsBounds) {
         const double frames = static_cast<double>(kSteps[i + 1].frame - kSteps[i].frame);
         EXPECT_NEAR(static_cast<double>(shown[i]), frames / kSteps[i].speed, 1.0)
             << "from frame " << kSteps[i].frame;
+    }
+}
+
+// Watching, one press at a time: Right doubles the pace, x2, x4, x8 and no faster; Left halves
+// it, x4, x2, x1 and no slower; and Right speeds it up again from there. The pace after each
+// press is told by the frames of the run between the last two pictures shown before the next.
+TEST(ReplayWatch, EachPressOfRightOrLeftMovesThePaceOneStep) {
+    using Key = sf::Keyboard::Key;
+    const struct {
+        Key press;
+        int pace;  // frames of the run for each picture shown, afterwards
+    } kPresses[] = {
+        {Key::Right, 2}, {Key::Right, 4}, {Key::Right, 8}, {Key::Right, 8}, {Key::Left, 4},
+        {Key::Left, 2},  {Key::Left, 1},  {Key::Left, 1},  {Key::Right, 2}, {Key::Right, 4},
+    };
+    constexpr std::uint64_t kFramesAPress = 24;  // three pictures at the slowest pace
+    const Replay replay = RecordADeathAndARestart();
+    ASSERT_GT(replay.frames, kFramesAPress * (std::size(kPresses) + 1));
+    RunToWatch watching(replay);
+    const Playback& playback = watching.playback;
+    PlayHarness play(replay.seed);
+
+    // The frames whose pictures were shown, before the first press and after each.
+    std::size_t pressed = 0;
+    std::vector<std::vector<std::uint64_t>> shownAt(std::size(kPresses) + 1);
+    const auto show = play.io.present;
+    play.io.present = [&] {
+        show();
+        std::vector<std::uint64_t>& at = shownAt[pressed];
+        if (at.empty() || at.back() != playback.frame) at.push_back(playback.frame);
+    };
+    const auto ask = play.io.nextEvent;
+    play.io.nextEvent = [&]() -> std::optional<sf::Event> {
+        if (pressed < std::size(kPresses) && playback.frame >= (pressed + 1) * kFramesAPress) {
+            play.pendingEvents.push_back(KeyPressEvent(kPresses[pressed].press));
+            ++pressed;
+        }
+        if (playback.frame == replay.frames && !play.game->quit) {
+            play.pendingEvents.push_back(CloseRequest());
+        }
+        return ask();
+    };
+    WatchReplay(*play.game, play.io, watching.playback);
+    ASSERT_EQ(playback.frame, replay.frames);
+
+    const auto pace = [&shownAt](std::size_t since) {
+        const std::vector<std::uint64_t>& at = shownAt[since];
+        return at.size() < 2 ? 0 : static_cast<int>(at[at.size() - 1] - at[at.size() - 2]);
+    };
+    EXPECT_EQ(pace(0), 1) << "before any press";
+    for (std::size_t i = 0; i < std::size(kPresses); ++i) {
+        EXPECT_EQ(pace(i + 1), kPresses[i].pace)
+            << "press " << i + 1 << ", " << (kPresses[i].press == Key::Right ? "Right" : "Left");
     }
 }
 
