@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <ctime>
 #include <filesystem>
@@ -120,6 +121,28 @@ TEST(OddPaths, APipeThatNeverEndsIsGivenUpOn) {
         EXPECT_NE(read.problem, FileRead::Problem::None) << start;
         EXPECT_EQ(read.problem,
                   start[0] == 'T' ? FileRead::Problem::TooLarge : FileRead::Problem::WrongStart);
+    }
+}
+
+// A pipe whose writer is there but sends nothing, from the start or after the first bytes, is
+// waited for as long as the reader's patience says, and no less, then given up on with a line
+// that names that wait.
+TEST(OddPaths, APipeThatFallsSilentIsWaitedForItsWholePatience) {
+    using namespace std::chrono_literals;
+    const OddPaths paths;
+    constexpr std::chrono::milliseconds kPatience = 250ms;
+    for (const std::string sent : {"", "Tovalinn"}) {
+        // Held open for writing here, and silent: the reader finds a writer, not an end.
+        const int writer = open(paths.pipe.c_str(), O_RDWR | O_NONBLOCK);
+        ASSERT_GE(writer, 0);
+        ASSERT_EQ(write(writer, sent.data(), sent.size()), static_cast<ssize_t>(sent.size()));
+        const auto began = std::chrono::steady_clock::now();
+        const FileRead read =
+            ReadSmallFile(paths.pipe, kLargestReplay, "Tovalinn replay\n", kPatience);
+        const auto waited = std::chrono::steady_clock::now() - began;
+        close(writer);
+        EXPECT_EQ(read.error, "sent nothing for 0.25 seconds") << '"' << sent << '"';
+        EXPECT_GE(waited, kPatience) << '"' << sent << '"';
     }
 }
 
