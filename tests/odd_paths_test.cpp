@@ -41,6 +41,7 @@ struct OddPaths {
     fs::path locked = root / "locked";
     fs::path empty = root / "empty";
     fs::path text = root / "text";
+    fs::path readOnly = root / "read-only";  // a folder that may be read, not written
     fs::path device = "/dev/zero";
 
     OddPaths() {
@@ -56,6 +57,8 @@ struct OddPaths {
         fs::permissions(locked, fs::perms::none);
         std::ofstream{empty};
         std::ofstream(text) << "version 1\nfullscreen yes\n";
+        fs::create_directories(readOnly);
+        fs::permissions(readOnly, fs::perms::owner_read | fs::perms::owner_exec);
     }
     ~OddPaths() { fs::remove_all(root); }
     OddPaths(const OddPaths&) = delete;
@@ -179,6 +182,13 @@ TEST(OddPaths, ARunIsRecordedOnlyWhereAFileCanBe) {
         {"/dev/null", "is a device, not a file"},
         {paths.loop / "run.replay", "cannot be reached (Too many levels of symbolic links)"},
         {paths.text / "run.replay", "is in something that is not a folder"},
+        {paths.text / "new" / "run.replay", "is in something that is not a folder"},
+        // Whoever may write anywhere (root) is not kept out by a folder's permissions; the
+        // process tests try these as someone else.
+        {paths.readOnly / "run.replay",
+         OddPaths::CanReadAnything() ? "" : "cannot be written (Permission denied)"},
+        {paths.readOnly / "new" / "run.replay",
+         OddPaths::CanReadAnything() ? "" : "cannot be written (Permission denied)"},
         {paths.text, ""},                                    // replaced when the run is saved
         {paths.root / "new" / "deeper" / "run.replay", ""},  // made then
         {"run.replay", ""},

@@ -171,10 +171,16 @@ std::string WhyNotAFileToWrite(const fs::path& path) {
         if (error) return "cannot be reached (" + error.message() + ")";
         if (!fs::is_regular_file(target)) return NotAFile(target.type());
     }
-    // The file is replaced by renaming another onto it, so it is its folder that is written.
-    const fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
-    const fs::file_status above = fs::status(folder, error);
-    if (above.type() == fs::file_type::not_found) return {};  // made when the run is saved
+    // The file is replaced by renaming another onto it, so it is its folder that is written;
+    // a folder not there yet is made when the run is saved, in the nearest one that is.
+    fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
+    fs::file_status above = fs::status(folder, error);
+    while (above.type() == fs::file_type::not_found) {
+        const fs::path up = folder.parent_path().empty() ? fs::path(".") : folder.parent_path();
+        if (up == folder) break;
+        folder = up;
+        above = fs::status(folder, error);
+    }
     if (error) return "cannot be reached (" + error.message() + ")";
     if (!fs::is_directory(above)) return "is in something that is not a folder";
 #ifndef _WIN32

@@ -29,6 +29,6 @@ FileRead ReadSmallFile(const std::filesystem::path& path, std::size_t largest,
                        std::chrono::milliseconds patience = kPipePatience);
 
 // "is a folder", "cannot be opened (Permission denied)": why a path cannot be a file to
-// write, or empty when it can (it is a file, or nothing is there yet and its folder is a
-// folder). Never throws.
+// write, or empty when it can (it is a file, or nothing is there yet and the nearest folder
+// above it is a folder that may be written). Never throws.
 std::string WhyNotAFileToWrite(const std::filesystem::path& path);
