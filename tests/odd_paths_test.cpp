@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <ctime>
 #include <filesystem>
@@ -40,6 +41,7 @@ struct OddPaths {
     fs::path locked = root / "locked";
     fs::path empty = root / "empty";
     fs::path text = root / "text";
+    fs::path readOnly = root / "read-only";  // a folder that may be read, not written
     fs::path device = "/dev/zero";
 
     OddPaths() {
@@ -55,6 +57,8 @@ struct OddPaths {
         fs::permissions(locked, fs::perms::none);
         std::ofstream{empty};
         std::ofstream(text) << "version 1\nfullscreen yes\n";
+        fs::create_directories(readOnly);
+        fs::permissions(readOnly, fs::perms::owner_read | fs::perms::owner_exec);
     }
     ~OddPaths() { fs::remove_all(root); }
     OddPaths(const OddPaths&) = delete;
@@ -123,6 +127,28 @@ TEST(OddPaths, APipeThatNeverEndsIsGivenUpOn) {
     }
 }
 
+// A pipe whose writer is there but sends nothing, from the start or after the first bytes, is
+// waited for as long as the reader's patience says, and no less, then given up on with a line
+// that names that wait.
+TEST(OddPaths, APipeThatFallsSilentIsWaitedForItsWholePatience) {
+    using namespace std::chrono_literals;
+    const OddPaths paths;
+    constexpr std::chrono::milliseconds kPatience = 250ms;
+    for (const std::string sent : {"", "Tovalinn"}) {
+        // Held open for writing here, and silent: the reader finds a writer, not an end.
+        const int writer = open(paths.pipe.c_str(), O_RDWR | O_NONBLOCK);
+        ASSERT_GE(writer, 0);
+        ASSERT_EQ(write(writer, sent.data(), sent.size()), static_cast<ssize_t>(sent.size()));
+        const auto began = std::chrono::steady_clock::now();
+        const FileRead read =
+            ReadSmallFile(paths.pipe, kLargestReplay, "Tovalinn replay\n", kPatience);
+        const auto waited = std::chrono::steady_clock::now() - began;
+        close(writer);
+        EXPECT_EQ(read.error, "sent nothing for 0.25 seconds") << '"' << sent << '"';
+        EXPECT_GE(waited, kPatience) << '"' << sent << '"';
+    }
+}
+
 TEST(OddPaths, SettingsFromAnOddPathCostOneLineAndTheDefaults) {
     const OddPaths paths;
     const struct {
@@ -156,6 +182,13 @@ TEST(OddPaths, ARunIsRecordedOnlyWhereAFileCanBe) {
         {"/dev/null", "is a device, not a file"},
         {paths.loop / "run.replay", "cannot be reached (Too many levels of symbolic links)"},
         {paths.text / "run.replay", "is in something that is not a folder"},
+        {paths.text / "new" / "run.replay", "is in something that is not a folder"},
+        // Whoever may write anywhere (root) is not kept out by a folder's permissions; the
+        // process tests try these as someone else.
+        {paths.readOnly / "run.replay",
+         OddPaths::CanReadAnything() ? "" : "cannot be written (Permission denied)"},
+        {paths.readOnly / "new" / "run.replay",
+         OddPaths::CanReadAnything() ? "" : "cannot be written (Permission denied)"},
         {paths.text, ""},                                    // replaced when the run is saved
         {paths.root / "new" / "deeper" / "run.replay", ""},  // made then
         {"run.replay", ""},

@@ -4,7 +4,9 @@
 
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -14,8 +16,10 @@
 #include "desktop/gamepads.h"
 #include "desktop/options_screen.h"
 #include "desktop/player_options.h"
+#include "recordings/run_recording.h"
 #include "media/sfml_compat.h"
 #include "support/play_harness.h"
+#include "world/random_draw.h"
 
 namespace {
 
@@ -450,6 +454,22 @@ struct GameWithOptions {
         }
     }
     void Tap(Key key) { play.pendingEvents.push_back(KeyPressEvent(key)); }
+    void Hold(std::set<Key> keys, int count) {
+        held = std::move(keys);
+        Frames(count);
+        held = {};
+    }
+    // F1, down to the Records row, and the first record chosen: it plays in the window as the
+    // next frame is shown, over the game, hearing `heard` for the window's events.
+    void WatchTheFirstRecord(std::function<std::optional<sf::Event>()> heard) {
+        options->watchEvents = std::move(heard);
+        Tap(Key::F1);
+        for (int row = 0; row < static_cast<int>(OptionsRow::Records); ++row)
+            Tap(Key::Down);
+        Tap(kEnterKey);
+        Tap(kEnterKey);
+        Frames(1);
+    }
     // Playing, the key clock run out, the character on a quiet stage.
     void StartPlaying() {
         ClearStage(*play.game);
@@ -550,6 +570,104 @@ TEST(PlayerOptions, WhatTheScreenChangesIsPutToWorkAndSaved) {
     ASSERT_FALSE(game.saved.empty());
     EXPECT_EQ(game.saved.back().gameSpeed, 50);
     EXPECT_EQ(game.saved.back(), game.presenter->remembered);
+}
+
+// The record the screen lists: a run the suite keeps, with a death and a second world in it.
+constexpr const char* kRecordFile = "tests/replays/death-and-restart.replay";
+// Rounds of the window's events while it is watched: more than its 247 frames, so that it ends
+// and stays shown a while before Escape.
+constexpr int kWatchedRounds = 300;
+
+// Escape once the record has been watched for kWatchedRounds, after `meanwhile` each round.
+std::function<std::optional<sf::Event>()> EscapeAfterWatching(std::function<void()> meanwhile) {
+    return [rounds = 0, meanwhile]() mutable -> std::optional<sf::Event> {
+        meanwhile();
+        if (++rounds == kWatchedRounds) return KeyPressEvent(Key::Escape);
+        return std::nullopt;
+    };
+}
+
+std::vector<ShownRecord> TheRecord() {
+    return {{"Most coins at once", "0", "2026-12-17 14:03", kRecordFile}};
+}
+
+// While a record plays over the game, the game's own music and effects are silent; back in
+// the game, they are heard again as before.
+TEST(WatchingARecord, TheGamesOwnSoundsAreSilentMeanwhileAndComeBackAfter) {
+    GameWithOptions game;
+    game.window.setFramerateLimit(0);  // the watched frames as fast as they draw
+    game.options->listRecords = TheRecord;
+    SoundCues& sounds = game.play.whole->sounds;
+    if (!sounds.Heard()) GTEST_SKIP() << "no audio output";
+    const SoundCues::Channels& heard = *sounds.Heard();
+    const auto audible = [&heard](const sf::Sound& sound) {
+        return sound.getStatus() == sf::Sound::Status::Playing && sound.getVolume() > 0;
+    };
+    game.Frames(2);
+    game.Hold({Key::Num1}, 1);
+    game.Frames(5);
+    ASSERT_TRUE(audible(heard.music)) << "the game's music plays before";
+    const float volume = heard.music.getVolume();
+
+    int rounds = 0, heardAt = -1;
+    game.WatchTheFirstRecord(EscapeAfterWatching([&] {
+        const bool anyAudible = audible(heard.music) || audible(heard.fanfare) ||
+                                audible(heard.ohno) || audible(heard.coin);
+        if (anyAudible && heardAt < 0) heardAt = rounds;
+        ++rounds;
+    }));
+    ASSERT_GE(rounds, kWatchedRounds) << "the record was not watched";
+    EXPECT_EQ(heardAt, -1) << "the game's own sounds were heard under the record, from round "
+                           << heardAt;
+    game.Frames(1);
+    EXPECT_TRUE(audible(heard.music)) << "the game's music is not heard again";
+    EXPECT_FLOAT_EQ(heard.music.getVolume(), volume);
+}
+
+// The game's own run goes on being recorded while a record plays over it, hearing none of the
+// record's random numbers and every one of its own afterwards: a run saved after watching, in
+// which a new world was carved, is the same run when checked.
+TEST(WatchingARecord, TheGamesOwnRecordingHearsOnlyTheGame) {
+    struct Listening {
+        RunRecorder recorder;
+        explicit Listening(unsigned seed) : recorder(seed, "test") {
+            SetDrawObserver([this](int raw, int n) { recorder.Draw(raw, n); });
+        }
+        ~Listening() { SetDrawObserver({}); }
+        Listening(const Listening&) = delete;
+        Listening& operator=(const Listening&) = delete;
+    };
+    constexpr unsigned kSeed = 1;  // the harness's
+    Listening listening(kSeed);
+    GameWithOptions game;
+    ASSERT_EQ(game.play.seed, kSeed);
+    game.window.setFramerateLimit(0);
+    game.options->listRecords = TheRecord;
+    game.io.ran = [&listening](const GameState& played, const FrameKeys& keys) {
+        listening.recorder.Frame(played, keys);
+    };
+    GameState& state = *game.play.game;
+
+    game.Frames(2);
+    game.Hold({Key::Num1}, 1);
+    game.Hold({Key::Right}, 10);
+    int rounds = 0;
+    game.WatchTheFirstRecord(EscapeAfterWatching([&rounds] { ++rounds; }));
+    ASSERT_GE(rounds, kWatchedRounds) << "the record was not watched";
+    // Played on: out of the pause the screen made, then R for a new world, then a walk.
+    game.Frames(20);
+    game.Hold({Key::Escape}, 1);
+    ASSERT_FALSE(state.paused);
+    const int biome = state.biome;
+    game.Frames(20);
+    game.Hold({Key::R}, 1);
+    ASSERT_NE(state.biome, biome) << "no world carved after the watching";
+    game.Hold({Key::Left}, 10);
+
+    const ReplayRead saved = DecodeReplay(EncodeReplay(listening.recorder.Finished()));
+    ASSERT_TRUE(saved.replay) << saved.error;
+    const Verdict verdict = VerifyReplay(*saved.replay);
+    EXPECT_EQ(verdict.status, 0) << verdict.line;
 }
 
 TEST(PlayerOptions, TheScreenShowsInTheFrameAfterItIsAskedFor) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -357,21 +359,101 @@ TEST(ReplayVerify, ARunOutOfRandomNumbersIsNamedNotWaitedOn) {
     }
 }
 
-// Numbers the game never drew are a difference too: a recording holds the run's draws and no
+// A run is watched only when --verify could play it: a file without even the first world's
+// random numbers is refused as it is read, with the line --verify says, before any window.
+TEST(ReplayWatch, ARunWithoutItsFirstWorldIsRefusedBeforeItIsWatched) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("tovalinn-watch-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    const Replay whole = RecordADeathAndARestart();
+    Replay bare = whole;
+    bare.drawBytes.clear();
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string error;
+    } kFiles[] = {
+        {"whole.replay", Bytes(whole), ""},
+        {"bare.replay", Bytes(bare), "damaged (its random numbers end before its first frame)"},
+        {"cut.replay", Bytes(whole).substr(0, 100),
+         "damaged or cut short (its check sum does not match)"},
+    };
+    for (const auto& file : kFiles) {
+        const std::filesystem::path path = folder / file.name;
+        std::ofstream(path, std::ios::binary) << file.bytes;
+        const ReplayRead read = ReadRunToWatch(path);
+        EXPECT_EQ(read.error, file.error) << file.name;
+        EXPECT_EQ(read.replay.has_value(), file.error.empty()) << file.name;
+        // --verify refuses the same files, with the same words.
+        std::ostringstream out, err;
+        EXPECT_EQ(VerifyReplayFile(path, out, err), file.error.empty() ? 0 : 2) << file.name;
+        const std::string said = err.str();
+        EXPECT_TRUE(file.error.empty()
+                        ? said.empty()
+                        : said.size() > file.error.size() &&
+                              said.compare(said.size() - file.error.size() - 1, std::string::npos,
+                                           file.error + "\n") == 0)
+            << said;
+    }
+    std::filesystem::remove_all(folder);
+}
+
+// Numbers the game never drew are a difference too, however they are kept: one more in the
+// last entry, or whole entries after it of any kind. A recording holds the run's draws and no
 // more.
 TEST(ReplayVerify, NumbersTheGameNeverDrewAreADifference) {
-    Replay replay = RecordedPlay(5).Finished();
-    ByteReader draws(replay.drawBytes);
-    const std::uint64_t op = draws.Varint();
-    ASSERT_TRUE(draws.AtEnd() && op % kDrawOps == kPredicted);
-    ByteWriter longer;
-    longer.Varint(op + kDrawOps);  // one number more
-    replay.drawBytes = longer.bytes;
-    const Verdict verdict = VerifyReplay(*DecodeReplay(Bytes(replay)).replay);
-    EXPECT_EQ(verdict.status, 1);
-    EXPECT_EQ(
-        verdict.line,
-        "differs at frame 0 (0:00.0): the recording holds random numbers the game never drew");
+    const struct {
+        const char* what;
+        bool knownGenerator;               // the run's numbers foreseen, or written out one by one
+        bool oneMoreInTheLast;             // the last entry counts one number more
+        std::vector<std::uint64_t> after;  // varints written after the last entry
+    } kCases[] = {
+        {"one more foreseen in the last entry", true, true, {}},
+        {"an entry of foreseen numbers", true, false, {1 * kDrawOps + kPredicted}},
+        {"an entry of numbers written out", true, false, {2 * kDrawOps + kLiteral, 17, 3}},
+        {"skipped numbers, then a foreseen one",
+         true,
+         false,
+         {2 * kDrawOps + kSkipped, 1 * kDrawOps + kPredicted}},
+        {"skipped numbers alone", true, false, {3 * kDrawOps + kSkipped}},
+        {"an entry written out after numbers written out",
+         false,
+         false,
+         {1 * kDrawOps + kLiteral, 5}},
+    };
+    for (const auto& c : kCases) {
+        Replay replay;
+        if (c.knownGenerator) {
+            replay = RecordedPlay(5).Finished();
+        } else {
+            // Numbers no known library gives from this seed.
+            RandReplica source(RandFamily::Glibc, 5);
+            const DrawsFrom unknown([&source] { return source.Next() ^ 0x5a5a; });
+            replay = RecordedPlay(5).Finished();
+        }
+        ASSERT_EQ(VerifyReplay(replay).status, 0) << c.what << ": " << VerifyReplay(replay).line;
+        ByteReader draws(replay.drawBytes);
+        const std::uint64_t op = draws.Varint();
+        ASSERT_EQ(op % kDrawOps, c.knownGenerator ? kPredicted : kLiteral) << c.what;
+        if (c.oneMoreInTheLast) {
+            ASSERT_TRUE(draws.AtEnd()) << "one run of foreseen numbers";
+            ByteWriter longer;
+            longer.Varint(op + kDrawOps);
+            replay.drawBytes = longer.bytes;
+        }
+        ByteWriter after;
+        for (std::uint64_t varint : c.after)
+            after.Varint(varint);
+        replay.drawBytes.insert(replay.drawBytes.end(), after.bytes.begin(), after.bytes.end());
+        const ReplayRead read = DecodeReplay(Bytes(replay));
+        ASSERT_TRUE(read.replay) << c.what << ": " << read.error;
+        const Verdict verdict = VerifyReplay(*read.replay);
+        EXPECT_EQ(verdict.status, 1) << c.what;
+        EXPECT_EQ(
+            verdict.line,
+            "differs at frame 0 (0:00.0): the recording holds random numbers the game never drew")
+            << c.what;
+    }
 }
 
 // 1 and 2 change the screen in the very frame they are pressed: pressed on a frame whose state
@@ -620,6 +702,59 @@ TEST(ReplayWatch, RightAndLeftChangeThePaceWithinItsBounds) {
     }
 }
 
+// Watching, one press at a time: Right doubles the pace, x2, x4, x8 and no faster; Left halves
+// it, x4, x2, x1 and no slower; and Right speeds it up again from there. The pace after each
+// press is told by the frames of the run between the last two pictures shown before the next.
+TEST(ReplayWatch, EachPressOfRightOrLeftMovesThePaceOneStep) {
+    using Key = sf::Keyboard::Key;
+    const struct {
+        Key press;
+        int pace;  // frames of the run for each picture shown, afterwards
+    } kPresses[] = {
+        {Key::Right, 2}, {Key::Right, 4}, {Key::Right, 8}, {Key::Right, 8}, {Key::Left, 4},
+        {Key::Left, 2},  {Key::Left, 1},  {Key::Left, 1},  {Key::Right, 2}, {Key::Right, 4},
+    };
+    constexpr std::uint64_t kFramesAPress = 24;  // three pictures at the slowest pace
+    const Replay replay = RecordADeathAndARestart();
+    ASSERT_GT(replay.frames, kFramesAPress * (std::size(kPresses) + 1));
+    RunToWatch watching(replay);
+    const Playback& playback = watching.playback;
+    PlayHarness play(replay.seed);
+
+    // The frames whose pictures were shown, before the first press and after each.
+    std::size_t pressed = 0;
+    std::vector<std::vector<std::uint64_t>> shownAt(std::size(kPresses) + 1);
+    const auto show = play.io.present;
+    play.io.present = [&] {
+        show();
+        std::vector<std::uint64_t>& at = shownAt[pressed];
+        if (at.empty() || at.back() != playback.frame) at.push_back(playback.frame);
+    };
+    const auto ask = play.io.nextEvent;
+    play.io.nextEvent = [&]() -> std::optional<sf::Event> {
+        if (pressed < std::size(kPresses) && playback.frame >= (pressed + 1) * kFramesAPress) {
+            play.pendingEvents.push_back(KeyPressEvent(kPresses[pressed].press));
+            ++pressed;
+        }
+        if (playback.frame == replay.frames && !play.game->quit) {
+            play.pendingEvents.push_back(CloseRequest());
+        }
+        return ask();
+    };
+    WatchReplay(*play.whole, play.io, watching.playback);
+    ASSERT_EQ(playback.frame, replay.frames);
+
+    const auto pace = [&shownAt](std::size_t since) {
+        const std::vector<std::uint64_t>& at = shownAt[since];
+        return at.size() < 2 ? 0 : static_cast<int>(at[at.size() - 1] - at[at.size() - 2]);
+    };
+    EXPECT_EQ(pace(0), 1) << "before any press";
+    for (std::size_t i = 0; i < std::size(kPresses); ++i) {
+        EXPECT_EQ(pace(i + 1), kPresses[i].pace)
+            << "press " << i + 1 << ", " << (kPresses[i].press == Key::Right ? "Right" : "Left");
+    }
+}
+
 // A watched run steers itself from the recording alone: in a window without the focus, and
 // with its clocks read from the recorded moments, never from the machine's.
 TEST(ReplayWatch, TheRunAloneSteersItInOrOutOfFocus) {
@@ -747,6 +882,54 @@ TEST(ReplayRandom, ARunPlaysBackWhicheverGeneratorMadeIt) {
         WatchReplay(*play.whole, play.io, playback);
         EXPECT_FALSE(playback.drawsRanOut) << generator.name;
         EXPECT_EQ(FirstDifference(RuleStateOf(*play.game), replay.last), "") << generator.name;
+    }
+}
+
+// Watching takes every random number from the recording, as --verify does, never from this
+// machine's rand() seeded with the run's seed: a run made by the Windows build (Microsoft's
+// generator), one during which other code took numbers and one from an unknown generator
+// show the caves that were played, and end in the state the recording kept.
+TEST(ReplayRandom, AWatchedRunShowsTheCavesThatWerePlayed) {
+    for (const char* name : {"windows-build", "other-code-drawing", "unknown-generator"}) {
+        const ReplayRead read = ReadRunToWatch(std::filesystem::path("tests/replays") /
+                                               (std::string(name) + ".replay"));
+        ASSERT_TRUE(read.replay) << name << ": " << read.error;
+        const Replay& replay = *read.replay;
+        ASSERT_EQ(VerifyReplay(replay).status, 0) << name;
+
+        RunToWatch watching(replay);
+        const Playback& playback = watching.playback;
+        StartOptions options;  // as --replay starts the game, without the window
+        options.openWindow = false;
+        Game game(WatchOptions(replay, options));
+        sf::RenderTexture screen;
+        SizeRenderTexture(screen, kWindowWidth, kWindowHeight);
+        FrameIo io;
+        io.readKeys = [] { return FrameKeys{}; };
+        io.hasFocus = [] { return true; };
+        io.target = [&screen]() -> sf::RenderTarget& { return screen; };
+        io.present = [] {};
+        // Each second of the run as the recording kept it, and the first that went otherwise.
+        std::string otherwise;
+        io.ran = [&](const GameState& played, const FrameKeys&) {
+            if (!playback.hasCheckpoint || !otherwise.empty()) return;
+            const std::string difference =
+                FirstDifference(RuleStateOf(played), playback.checkpoint);
+            if (!difference.empty())
+                otherwise = "frame " + FrameNumber(playback.frame) + ": " + difference;
+        };
+        bool closing = false;
+        io.nextEvent = [&]() -> std::optional<sf::Event> {
+            if (playback.frame < replay.frames || closing) return std::nullopt;
+            closing = true;
+            return CloseRequest();
+        };
+        WatchReplay(game, io, watching.playback);
+        EXPECT_EQ(playback.frame, replay.frames) << name;
+        EXPECT_EQ(otherwise, "") << name;
+        EXPECT_EQ(FirstDifference(RuleStateOf(game.state), replay.last), "") << name;
+        EXPECT_FALSE(playback.drawsRanOut || playback.DrawsLeft())
+            << name << ": other numbers drawn";
     }
 }
 

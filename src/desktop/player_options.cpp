@@ -4,10 +4,14 @@
 #include <utility>
 
 #include "desktop/replay_session.h"
+#include "media/sfml_compat.h"
 
 PlayerOptions::PlayerOptions(Game& game, Presenter& presenter,
                              std::function<void(const Settings&)> save)
-    : game(game), presenter(presenter), save(std::move(save)) {
+    : game(game),
+      presenter(presenter),
+      save(std::move(save)),
+      watchEvents([&presenter] { return NextEvent(presenter.window); }) {
     Apply(Settings{}, presenter.remembered);
 }
 
@@ -43,7 +47,9 @@ void PlayerOptions::Listen(FrameIo& io) {
         // A record chosen on the screen plays between two frames of the game, which waits.
         if (screen.watchWanted) {
             const std::filesystem::path file = *std::exchange(screen.watchWanted, std::nullopt);
-            if (!WatchRunInWindow(file, presenter, game.sounds, std::cerr)) game.state.quit = true;
+            if (!WatchRunInWindow(file, presenter, game.sounds, watchEvents, std::cerr)) {
+                game.state.quit = true;
+            }
         }
     };
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "desktop/frame.h"
@@ -31,6 +32,9 @@ struct PlayerOptions {
     KeyQuestion keyHeld = KeyIsHeld;
     std::function<PadReadings()> readPads = ReadJoysticks;
     std::function<bool()> hasFocus;  // the frame's own, once listening
+    // Where a record being watched hears the window: straight from it, past the game's own
+    // keys (F9 saves the game's run, not the one watched), or a test's script.
+    std::function<std::optional<sf::Event>()> watchEvents;
     // The player's records as the screen lists them, asked for each time it opens; may be empty.
     std::function<std::vector<ShownRecord>()> listRecords;
 

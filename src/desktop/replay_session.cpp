@@ -7,7 +7,6 @@
 #include "platform/atomic_file.h"
 #include "platform/config_folder.h"
 #include "platform/local_time.h"
-#include "world/random_draw.h"
 
 namespace {
 
@@ -51,6 +50,13 @@ bool SaveReplay(const std::filesystem::path& path, const Replay& replay, std::os
         << "\n";
     out.flush();
     return true;
+}
+
+ReplayRead ReadRunToWatch(const std::filesystem::path& path) {
+    ReplayRead read = ReadReplayFile(path);
+    if (read.replay) read.error = WhyNoFirstWorld(*read.replay);
+    if (!read.error.empty()) read.replay.reset();
+    return read;
 }
 
 StartOptions WatchOptions(const Replay& replay, StartOptions options) {
@@ -114,33 +120,29 @@ void WatchReplay(Game& game, FrameIo& io, Playback& playback) {
 }
 
 bool WatchRunInWindow(const std::filesystem::path& file, Presenter& presenter, SoundCues& heard,
+                      const std::function<std::optional<sf::Event>()>& windowEvents,
                       std::ostream& err) {
-    ReplayRead read = ReadReplayFile(file);
-    if (read.replay) read.error = WhyNoFirstWorld(*read.replay);
-    if (!read.replay || !read.error.empty()) {
+    const ReplayRead read = ReadRunToWatch(file);
+    if (!read.replay) {
         err << "tovalinn: " << file.string() << ": " << read.error << "\n";
         return true;
     }
     const Replay& run = *read.replay;
-    // The game's own run goes on being recorded after this: the watched run's numbers are not
-    // its own.
-    std::function<void(int, int)> observer = TakeDrawObserver();
     const float musicLevel = heard.musicLevel, effectsLevel = heard.effectsLevel;
     heard.musicLevel = heard.effectsLevel = 0;
     heard.SetVolumes(true);
 
     bool windowClosed = false;
     {
-        Playback playback(run);
-        SetRandomSource([&playback] { return playback.NextDraw(); });
+        RunToWatch watching(run);
         StartOptions options;
         options.openWindow = false;
         auto watched = std::make_unique<Game>(WatchOptions(run, options));
         watched->sounds.musicLevel = musicLevel;
         watched->sounds.effectsLevel = effectsLevel;
         FrameIo io;
-        io.nextEvent = [&presenter, &windowClosed]() -> std::optional<sf::Event> {
-            while (std::optional<sf::Event> event = NextEvent(presenter.window)) {
+        io.nextEvent = [&presenter, &windowEvents, &windowClosed]() -> std::optional<sf::Event> {
+            while (std::optional<sf::Event> event = windowEvents()) {
                 if (presenter.TakeEvent(*event)) continue;
                 if (IsCloseRequest(*event)) windowClosed = true;
                 const std::optional<KeyPress> press = KeyPressOf(*event);
@@ -153,11 +155,9 @@ bool WatchRunInWindow(const std::filesystem::path& file, Presenter& presenter, S
         };
         io.target = [&presenter]() -> sf::RenderTarget& { return presenter.Target(); };
         io.present = [&presenter] { presenter.Present(); };
-        WatchReplay(*watched, io, playback);
+        WatchReplay(*watched, io, watching.playback);
         watched.reset();
-        SetRandomSource({});
     }
-    SetDrawObserver(std::move(observer));
     heard.musicLevel = musicLevel;
     heard.effectsLevel = effectsLevel;
     return !windowClosed;

@@ -53,9 +53,8 @@ int main(int argc, char** argv) {
     // and needs no display.
     std::optional<Replay> watched;
     if (!command.replay.empty()) {
-        ReplayRead read = ReadReplayFile(command.replay);
-        if (read.replay) read.error = WhyNoFirstWorld(*read.replay);
-        if (!read.error.empty()) {
+        ReplayRead read = ReadRunToWatch(command.replay);
+        if (!read.replay) {
             std::cerr << "tovalinn: " << command.replay.string() << ": " << read.error << "\n";
             return 2;
         }
@@ -91,11 +90,10 @@ int main(int argc, char** argv) {
     options.seed = static_cast<unsigned>(std::time(nullptr));
     options.fullscreen = settings.fullscreen && !command.windowed;
     // Watching, the run's own numbers and moments stand in for rand() and the clock.
-    std::optional<Playback> playback;
+    std::optional<RunToWatch> watching;
     std::optional<RunRecording> recording;
     if (watched) {
-        playback.emplace(*watched);
-        SetRandomSource([&playback] { return playback->NextDraw(); });
+        watching.emplace(*watched);
         options = WatchOptions(*watched, options);
     } else {
         recording.emplace(options.seed, recordTo);
@@ -117,11 +115,11 @@ int main(int argc, char** argv) {
             (void)SaveSettings(settingsPath, changed, std::cerr);
         });
     FrameIo io = WindowIo(window, presenter);
-    if (playback) {
+    if (watching) {
         // Watching a run, the player's volumes hold as in play.
         game->sounds.musicLevel = static_cast<float>(settings.musicVolume) / 100.0f;
         game->sounds.effectsLevel = static_cast<float>(settings.effectsVolume) / 100.0f;
-        WatchReplay(*game, io, *playback);
+        WatchReplay(*game, io, watching->playback);
     } else {
         PlayerOptions playerOptions(*game, presenter, [&settingsPath](const Settings& changed) {
             (void)SaveSettings(settingsPath, changed, std::cerr);
@@ -145,6 +143,5 @@ int main(int argc, char** argv) {
     }
     window.close();
     game.reset();
-    SetRandomSource({});
     return 0;
 }

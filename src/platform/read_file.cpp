@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <system_error>
 
 #ifdef _WIN32
@@ -50,7 +51,8 @@ FileRead WrongStart() {
 
 #ifdef _WIN32
 
-FileRead Read(const fs::path& path, std::size_t largest, std::string_view start, int) {
+FileRead Read(const fs::path& path, std::size_t largest, std::string_view start,
+              std::chrono::milliseconds) {
     std::error_code error;
     const fs::file_status status = fs::status(path, error);
     if (status.type() == fs::file_type::not_found) return Missing();
@@ -76,6 +78,20 @@ FileRead Read(const fs::path& path, std::size_t largest, std::string_view start,
 
 std::string ErrorText(int error) { return std::generic_category().message(error); }
 
+// "10 seconds", "0.25 seconds".
+std::string SecondsText(std::chrono::milliseconds time) {
+    constexpr std::int64_t kMillis = 1000;
+    const std::int64_t millis = time.count();
+    std::string text = std::to_string(millis / kMillis);
+    if (millis % kMillis != 0) {
+        std::string fraction = std::to_string(kMillis + millis % kMillis).substr(1);
+        while (fraction.back() == '0')
+            fraction.pop_back();
+        text += "." + fraction;
+    }
+    return text + " seconds";
+}
+
 struct Descriptor {
     int fd = -1;
     ~Descriptor() {
@@ -84,7 +100,7 @@ struct Descriptor {
 };
 
 FileRead Read(const fs::path& path, std::size_t largest, std::string_view start,
-              int patienceSeconds) {
+              std::chrono::milliseconds patience) {
     // Not blocking, so that a pipe with no one at its other end cannot hold the game at open().
     Descriptor file{open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
     if (file.fd < 0) {
@@ -112,10 +128,8 @@ FileRead Read(const fs::path& path, std::size_t largest, std::string_view start,
             if (errno != EAGAIN && errno != EWOULDBLOCK)
                 return Failed("cannot be read (" + ErrorText(errno) + ")");
             pollfd wait{file.fd, POLLIN, 0};
-            const int ready = poll(&wait, 1, patienceSeconds * 1000);
-            if (ready == 0) {
-                return Failed("sent nothing for " + std::to_string(patienceSeconds) + " seconds");
-            }
+            const int ready = poll(&wait, 1, static_cast<int>(patience.count()));
+            if (ready == 0) return Failed("sent nothing for " + SecondsText(patience));
             if (ready < 0 && errno != EINTR) {
                 return Failed("cannot be read (" + ErrorText(errno) + ")");
             }
@@ -135,8 +149,8 @@ FileRead Read(const fs::path& path, std::size_t largest, std::string_view start,
 }  // namespace
 
 FileRead ReadSmallFile(const fs::path& path, std::size_t largest, std::string_view start,
-                       int patienceSeconds) {
-    FileRead read = Read(path, largest, start, patienceSeconds);
+                       std::chrono::milliseconds patience) {
+    FileRead read = Read(path, largest, start, patience);
     if (read.problem == FileRead::Problem::None && read.bytes.size() < start.size()) {
         return read.bytes.empty() ? Failed("is empty", FileRead::Problem::WrongStart)
                                   : WrongStart();
@@ -157,10 +171,16 @@ std::string WhyNotAFileToWrite(const fs::path& path) {
         if (error) return "cannot be reached (" + error.message() + ")";
         if (!fs::is_regular_file(target)) return NotAFile(target.type());
     }
-    // The file is replaced by renaming another onto it, so it is its folder that is written.
-    const fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
-    const fs::file_status above = fs::status(folder, error);
-    if (above.type() == fs::file_type::not_found) return {};  // made when the run is saved
+    // The file is replaced by renaming another onto it, so it is its folder that is written;
+    // a folder not there yet is made when the run is saved, in the nearest one that is.
+    fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
+    fs::file_status above = fs::status(folder, error);
+    while (above.type() == fs::file_type::not_found) {
+        const fs::path up = folder.parent_path().empty() ? fs::path(".") : folder.parent_path();
+        if (up == folder) break;
+        folder = up;
+        above = fs::status(folder, error);
+    }
     if (error) return "cannot be reached (" + error.message() + ")";
     if (!fs::is_directory(above)) return "is in something that is not a folder";
 #ifndef _WIN32

@@ -82,9 +82,18 @@ Replay RunRecorder::Finished() const {
 
 // ---- Verifying
 
+DrawsFromPlayback::DrawsFromPlayback(Playback& playback) : listener(TakeDrawObserver()) {
+    SetRandomSource([&playback] { return playback.NextDraw(); });
+}
+
+DrawsFromPlayback::~DrawsFromPlayback() {
+    SetRandomSource({});
+    SetDrawObserver(std::move(listener));
+}
+
 Verdict VerifyReplay(const Replay& replay) {
     Playback playback(replay);
-    SetRandomSource([&playback] { return playback.NextDraw(); });
+    const DrawsFromPlayback draws(playback);
     auto game = std::make_unique<GameState>(replay.seed, true);
 
     Tally tally;
@@ -138,15 +147,15 @@ Verdict VerifyReplay(const Replay& replay) {
         }
     }
     game.reset();
-    SetRandomSource({});
     return verdict;
 }
 
 std::string WhyNoFirstWorld(const Replay& replay) {
     Playback playback(replay);
-    SetRandomSource([&playback] { return playback.NextDraw(); });
-    (void)std::make_unique<GameState>(replay.seed, true);
-    SetRandomSource({});
+    {
+        const DrawsFromPlayback draws(playback);
+        (void)std::make_unique<GameState>(replay.seed, true);
+    }
     return playback.drawsRanOut ? "damaged (" + std::string(kNoFirstWorld) + ")" : "";
 }
 

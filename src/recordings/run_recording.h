@@ -3,6 +3,7 @@
 #include <SFML/System/Time.hpp>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <ostream>
 #include <string>
 
@@ -38,6 +39,18 @@ struct RunRecorder {
     void Frame(const GameState& game, const FrameKeys& keys);
     // The recording so far, complete: the game must not have begun another frame's rules.
     Replay Finished() const;
+};
+
+// While it lives, every random number this thread draws comes from `playback`, and whoever
+// listens to this thread's draws (the game's own recording) hears none of them: a run played
+// back, to check it or to watch it, is no part of the game's own run. Both come back after.
+struct DrawsFromPlayback {
+    std::function<void(int, int)> listener;
+
+    explicit DrawsFromPlayback(Playback& playback);
+    ~DrawsFromPlayback();
+    DrawsFromPlayback(const DrawsFromPlayback&) = delete;
+    DrawsFromPlayback& operator=(const DrawsFromPlayback&) = delete;
 };
 
 // Replays the recording's rules with nothing drawn, heard or needed, as fast as they run.

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Odd paths handed to the real game or found by it: a folder, a link to nothing or to itself, a
-# pipe, a device, a file of gigabytes. --verify, --replay and --record say why in one line and
-# end with status 2 at once, without a display; the settings and F9 say one line each and the
-# game plays on. --verify started far from the game's files reads none of them.
+# pipe, a device, a file of gigabytes, a folder that may not be written. --verify, --replay and
+# --record say why in one line and end with status 2 at once, without a display; the settings
+# and F9 say one line each and the game plays on. A run through a pipe that pauses is waited
+# for. --verify started far from the game's files reads none of them.
 #
 #   odd_paths.sh GAME TOOLS_DIR SAMPLE_RUN
 set -uo pipefail
@@ -59,6 +60,78 @@ for odd in folder dangling loop pipe /dev/null; do
     grep -q "^tovalinn: cannot record the run in $path: " "$work/stderr" ||
         fail "--record $odd did not say why"
 done
+
+# --record into a folder the player may read but not write, or into one not made yet inside it:
+# refused at once, not after the whole run has been played and cannot be saved. Whoever may
+# write anywhere (root) is not kept out by a folder's permissions, so root tries it as nobody.
+mkdir "$work/read-only"
+chmod 555 "$work/read-only"
+as_player=()
+if [ "$(id -u)" = 0 ]; then
+    chmod 755 "$work"  # for nobody to reach the folder
+    as_player=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+fi
+if "${as_player[@]}" "$game" --version >/dev/null 2>&1; then
+    for target in "$work/read-only/run.replay" "$work/read-only/new/run.replay"; do
+        env -u DISPLAY -u WAYLAND_DISPLAY timeout "$PATIENCE" "${as_player[@]}" \
+            "$game" --record "$target" >"$work/stdout" 2>"$work/stderr"
+        status=$?
+        one_line_and_two "--record into $target"
+        grep -q "^tovalinn: cannot record the run in $target: cannot be written (" "$work/stderr" ||
+            fail "--record into a folder it may not write did not say so"
+    done
+else
+    echo "skipped: --record into a folder it may not write (cannot run the game as nobody)"
+fi
+
+# A run through a pipe that pauses, before its first bytes and again in the middle, is read
+# whole: a pipe is given up on only after ten seconds of silence. The pipe is held open for
+# writing here (and not handed to the game) before the game opens it, so the game finds it
+# silent rather than at its end.
+mkfifo "$work/slow"
+half=$(($(wc -c <"$sample") / 2))
+# game_holds FILE: waits, PATIENCE at most, until the game has FILE open.
+game_holds() {
+    local deadline=$((SECONDS + PATIENCE)) fd
+    while [ $SECONDS -lt $deadline ]; do
+        for fd in /proc/"$GAME_PID"/fd/*; do
+            [ "$(readlink "$fd" 2>/dev/null)" = "$1" ] && return 0
+        done
+        kill -0 "$GAME_PID" 2>/dev/null || return 1
+        sleep 0.05
+    done
+    return 1
+}
+# send_slowly: the sample run into the slow pipe, after a pause and with another in its middle,
+# once the game is reading it; then the pipe's end. A game that ended sooner is told by its
+# status.
+send_slowly() {
+    if ! game_holds "$(realpath "$work/slow")"; then
+        exec 3>&-
+        return
+    fi
+    sleep 1.5
+    head -c "$half" "$sample" >&3
+    sleep 1.5
+    tail -c "+$((half + 1))" "$sample" >&3
+    exec 3>&-
+}
+exec 3<>"$work/slow"
+(exec env -u DISPLAY -u WAYLAND_DISPLAY "$game" --verify "$work/slow") \
+    >"$work/stdout" 2>"$work/stderr" 3>&- &
+GAME_PID=$!
+send_slowly
+wait_game "$PATIENCE" || fail "--verify of a pipe that pauses: exit $GAME_EXIT"
+grep -q "^$work/slow: the same run: " "$work/stdout" ||
+    fail "--verify of a pipe that pauses said: $(cat "$work/stdout")"
+exec 3<>"$work/slow"
+(cd "$(dirname "$0")/../.." && exec "$game" --windowed --replay "$work/slow") \
+    >"$work/stdout" 2>"$work/stderr" 3>&- &
+GAME_PID=$!
+send_slowly
+find_game_window >/dev/null || fail "--replay of a pipe that pauses opened no window"
+close_game
+wait_game "$PATIENCE" || fail "--replay of a pipe that pauses: exit $GAME_EXIT"
 
 # Far from the game's files, with settings it cannot understand: --verify reads neither.
 mkdir -p "$work/alone" "$work/far" "$XDG_CONFIG_HOME/tovalinn"

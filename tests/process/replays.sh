@@ -100,4 +100,19 @@ status=$?
 [ "$status" = 2 ] || fail "--replay of a damaged file: exit $status, not 2"
 [ "$(wc -l <"$work/stderr")" = 1 ] || fail "--replay of a damaged file said more than one line"
 
+# A run whose check sum is right but which lacks even its first world's random numbers belongs
+# to no run: --replay refuses it as --verify does, in one line and with status 2, before it
+# would want a display (without one, going on would end otherwise).
+"$TOOLS/no_first_world" "$sample" "$work/bare.replay" || fail "could not write a run without numbers"
+for option in --verify --replay; do
+    (cd "$project" && exec env -u DISPLAY -u WAYLAND_DISPLAY timeout "$PATIENCE" \
+        "$game" "$option" "$work/bare.replay") >"$work/stdout" 2>"$work/stderr"
+    status=$?
+    [ "$status" = 2 ] || fail "$option of a run without its first world: exit $status, not 2"
+    [ "$(wc -l <"$work/stderr")" = 1 ] ||
+        fail "$option of a run without its first world did not say one line"
+    grep -q ": damaged (its random numbers end before its first frame)\$" "$work/stderr" ||
+        fail "$option of a run without its first world did not say why"
+done
+
 echo "ok: F9 and --record save whole runs, --replay plays one, a damaged one costs one line"
