@@ -4,13 +4,11 @@
 
 namespace {
 
-// The window's events that reach the game: only a close request counts.
-bool TakeWindowEvents(FrameIo& io) {
-    bool closeRequested = false;
+// The window's events that reach the game: a close request ends the run after this frame.
+void TakeWindowEvents(GameState& game, FrameIo& io) {
     while (const std::optional<sf::Event> event = io.nextEvent()) {
-        if (IsCloseRequest(*event)) closeRequested = true;
+        if (IsCloseRequest(*event)) game.quit = true;
     }
-    return closeRequested;
 }
 
 }  // namespace
@@ -36,9 +34,9 @@ void RunFrame(Game& game, FrameIo& io) {
     state.time.Tick();  // every clock reads the moment the frame begins
     sf::RenderTarget& target = io.target();
     const FrameKeys keys = HeardKeys(io);
-    const bool closeRequested = TakeWindowEvents(io);
+    TakeWindowEvents(state, io);
 
-    const FrameReport report = StepRules(state, keys, closeRequested);
+    const FrameReport report = StepRules(state, keys);
     PlayFrameSounds(game.sounds, state, report);
     ShowFrame(game.scene, state, report.overlaid, target);
     io.present();  // held to 30 frames a second

@@ -27,7 +27,7 @@ struct HudCounts {
 struct GameState {
     TimeSource time;  // first: every clock below reads it
     HudCounts hud;
-    bool quit = false;
+    bool quit = false;  // the window was closed: the run ends after this frame
     bool soundOn = true;
     bool paused = false;
     ScreenState screen = ScreenState::Title;

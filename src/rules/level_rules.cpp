@@ -1,5 +1,4 @@
 #include "rules/rules.h"
-
 #include "world/random_draw.h"
 
 namespace {

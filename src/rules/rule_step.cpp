@@ -34,20 +34,22 @@ bool CollectionMessageIsShown(const GameState& game) {
            game.hud.HasAllHearts();
 }
 
-FrameReport StepRules(GameState& game, const FrameKeys& keys, bool closeRequested) {
+FrameReport StepRules(GameState& game, const FrameKeys& keys) {
+    // 1. The sounds keep the toggle the frame began with. 2. The window's events were taken
+    // before the step, and a close request set `quit`.
     FrameReport report;
-    report.soundOn = game.soundOn;                      // 1. the sounds keep the last frame's toggle
-    if (closeRequested) game.quit = true;               // 2. a close request ends the run
-    report.levelStarted = LevelIsDue(game, keys);       // 3. R, or 5 s after a win
+    report.soundOn = game.soundOn;
+    report.levelStarted = LevelIsDue(game, keys);  // 3. R, or 5 s after a win
     if (report.levelStarted) StartNextLevel(game);
-    ToggleSound(game, keys);                            // 4. M
-    TogglePause(game, keys);                            // 5. Escape
-    SteerPlayer(game, keys);                            // 6. arrows and W A S D
-    TestHeart(game);                                    // 7. the heart, even while paused
-    game.world.wallColour = kBiomes[game.biome].wall;   // 8. the biome's walls
+    ToggleSound(game, keys);                           // 4. M
+    TogglePause(game, keys);                           // 5. Escape
+    SteerPlayer(game, keys);                           // 6. arrows and W A S D
+    TestHeart(game);                                   // 7. the heart, even while paused
+    game.world.wallColour = kBiomes[game.biome].wall;  // 8. the biome's walls
     if (!game.paused) report.coinsTaken = MoveActors(game);  // 9. character, enemies, coins
-    // 10 to 13 are the picture and the jingles, made from the state as it now stands.
-    report.overlaid = game.screen != ScreenState::Playing;  // 14. the title's keys
+    // 10 to 13 are the picture and the jingles, made from the state as the step leaves it.
+    // 14. The title's keys; the frame still shows the screen it began on.
+    report.overlaid = game.screen != ScreenState::Playing;
     ChooseScreen(game, keys);
     return report;
 }

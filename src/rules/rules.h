@@ -17,10 +17,11 @@ struct FrameReport {
     bool overlaid = false;      // the frame began on the title or the readme, which it shows
 };
 
-// The frame's rules in their order: the close request, the level start, the toggles, the
-// movement keys, the heart, the biome's wall colour, the moves and pickups (unless paused) and
-// the title screen's keys.
-FrameReport StepRules(GameState& game, const FrameKeys& keys, bool closeRequested = false);
+// The frame's rules in their order: the level start, the toggles, the movement keys, the heart,
+// the biome's wall colour, the moves and pickups (unless paused) and the title screen's keys.
+// The window's events, which may end the run (`quit`), are taken just before by whoever runs
+// the frame.
+FrameReport StepRules(GameState& game, const FrameKeys& keys);
 
 // The rules of the keys, each one step of the frame.
 bool LevelIsDue(const GameState& game, const FrameKeys& keys);
