@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "desktop/presenter.h"
 #include "desktop/game.h"
 #include "desktop/player_options.h"
+#include "desktop/presenter.h"
 #include "support/play_harness.h"
 
 namespace {

@@ -16,8 +16,9 @@
 #include "desktop/gamepads.h"
 #include "desktop/options_screen.h"
 #include "desktop/player_options.h"
-#include "recordings/run_recording.h"
 #include "media/sfml_compat.h"
+#include "recordings/run_recording.h"
+#include "support/listening_recorder.h"
 #include "support/play_harness.h"
 #include "world/random_draw.h"
 
@@ -628,17 +629,8 @@ TEST(WatchingARecord, TheGamesOwnSoundsAreSilentMeanwhileAndComeBackAfter) {
 // record's random numbers and every one of its own afterwards: a run saved after watching, in
 // which a new world was carved, is the same run when checked.
 TEST(WatchingARecord, TheGamesOwnRecordingHearsOnlyTheGame) {
-    struct Listening {
-        RunRecorder recorder;
-        explicit Listening(unsigned seed) : recorder(seed, "test") {
-            SetDrawObserver([this](int raw, int n) { recorder.Draw(raw, n); });
-        }
-        ~Listening() { SetDrawObserver({}); }
-        Listening(const Listening&) = delete;
-        Listening& operator=(const Listening&) = delete;
-    };
     constexpr unsigned kSeed = 1;  // the harness's
-    Listening listening(kSeed);
+    ListeningRecorder listening(kSeed);
     GameWithOptions game;
     ASSERT_EQ(game.play.seed, kSeed);
     game.window.setFramerateLimit(0);

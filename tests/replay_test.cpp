@@ -20,6 +20,7 @@
 #include "platform/byte_stream.h"
 #include "platform/c_rand.h"
 #include "recordings/run_recording.h"
+#include "support/listening_recorder.h"
 #include "support/play_harness.h"
 #include "ui/messages.h"
 #include "world/random_draw.h"
@@ -29,17 +30,7 @@ namespace {
 // A scripted play-through with its recording. The recorder listens before the game is made, so
 // it hears the first world's numbers too, just as in the real game.
 struct RecordedPlay {
-    struct Listening {
-        RunRecorder recorder;
-        explicit Listening(unsigned seed) : recorder(seed, "test") {
-            SetDrawObserver([this](int raw, int n) { recorder.Draw(raw, n); });
-        }
-        ~Listening() { SetDrawObserver({}); }
-        Listening(const Listening&) = delete;
-        Listening& operator=(const Listening&) = delete;
-    };
-
-    Listening listening;
+    ListeningRecorder listening;
     PlayHarness play;
 
     explicit RecordedPlay(unsigned seed = 7) : listening(seed), play(seed) {

@@ -41,11 +41,11 @@ FrameReport StepRules(GameState& game, const FrameKeys& keys) {
     report.soundOn = game.soundOn;
     report.levelStarted = LevelIsDue(game, keys);  // 3. R, or 5 s after a win
     if (report.levelStarted) StartNextLevel(game);
-    ToggleSound(game, keys);                           // 4. M
-    TogglePause(game, keys);                           // 5. Escape
-    SteerPlayer(game, keys);                           // 6. arrows and W A S D
-    TestHeart(game);                                   // 7. the heart, even while paused
-    game.world.wallColour = kBiomes[game.biome].wall;  // 8. the biome's walls
+    ToggleSound(game, keys);                                 // 4. M
+    TogglePause(game, keys);                                 // 5. Escape
+    SteerPlayer(game, keys);                                 // 6. arrows and W A S D
+    TestHeart(game);                                         // 7. the heart, even while paused
+    game.world.wallColour = kBiomes[game.biome].wall;        // 8. the biome's walls
     if (!game.paused) report.coinsTaken = MoveActors(game);  // 9. character, enemies, coins
     // 10 to 13 are the picture and the jingles, made from the state as the step leaves it.
     // 14. The title's keys; the frame still shows the screen it began on.
