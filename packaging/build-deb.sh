@@ -4,10 +4,16 @@
 # `dpkg-buildpackage -S` writes the source package and `dpkg-buildpackage -b` the binary ones
 # from it. Needs dpkg-dev and the build-dependencies: as root,
 #   apt-get install build-essential dpkg-dev && apt-get build-dep ./
-#   packaging/build-deb.sh [OUT_DIR]     OUT_DIR defaults to build-deb
+#   packaging/build-deb.sh [--source-only] [OUT_DIR]     OUT_DIR defaults to build-deb
 # OUT_DIR receives the .dsc, the .tar.xz, the .debs, the .changes and the build logs
-# (build.log is the binary build's, for blhc). Prints the path of the game's .deb last.
+# (build.log is the binary build's, for blhc). Prints the path of the game's .deb last; with
+# --source-only it makes only the source package and prints the .dsc's path.
 set -euo pipefail
+source_only=false
+if [ "${1:-}" = --source-only ]; then
+    source_only=true
+    shift
+fi
 out=$(realpath -m "${1:-build-deb}")
 cd "$(dirname "$0")/.."
 
@@ -29,5 +35,9 @@ fi
 
 cd "$source_tree"
 dpkg-buildpackage -us -uc -S >"$out/source.log" 2>&1 || { cat "$out/source.log"; exit 1; }
+if [ "$source_only" = true ]; then
+    ls "$out/tovalinn_$version.dsc"
+    exit 0
+fi
 dpkg-buildpackage -us -uc -b >"$out/build.log" 2>&1 || { tail -n 60 "$out/build.log"; exit 1; }
 ls "$out/tovalinn_${version}_$(dpkg --print-architecture).deb"

@@ -40,8 +40,7 @@ id builduser >/dev/null 2>&1 || useradd --create-home builduser
     'ff02::1		ip6-allnodes' 'ff02::2		ip6-allrouters' >/etc/hosts
 
 step "making the source package"
-packaging/build-deb.sh "$work/deb" >/dev/null
-dsc=$(ls "$work"/deb/tovalinn_*.dsc)
+dsc=$(packaging/build-deb.sh --source-only "$work/deb" | tail -n 1)
 
 step "building it three times under reprotest"
 status=0

@@ -24,7 +24,7 @@ shellcheck --external-sources --source-path=SCRIPTDIR --severity=warning "${scri
 # The test files themselves are left to the compiler's warnings and the sanitizers: their
 # GoogleTest macros triple clang-tidy's time and it has found nothing in them but style.
 mapfile -t linted < <(find src tools packaging bench tests/support tests/process tests/fuzz tests/replays \
-    -name '*.cpp' | sort)
+    tests/rules_alone -name '*.cpp' | sort)
 printf '%s\n' "${linted[@]}" |
     xargs -P "$(nproc)" -n 4 clang-tidy -p "$build" --quiet 2>/dev/null || found=1
 
