@@ -6,14 +6,13 @@
 Game::Game(const StartOptions& options) : state(options.seed, options.scriptedTime) {
     // The sounds, the pictures, the readme and the font are loaded by now, and the rules have
     // carved and peopled the first world. Then the window, the HUD and the music.
-    window.emplace();
     if (options.openWindow) {
         if (options.fullscreen) {
-            OpenFullscreenWindow(*window);
+            OpenFullscreenWindow(window);
         } else {
-            OpenWindow(*window);
+            OpenWindow(window);
         }
-        ShowHeartIcon(*window, scene.sheet);
+        ShowHeartIcon(window, scene.sheet);
     }
     scene.hud.Init();
     scene.hud.SetBiome(state.biome);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <SFML/Graphics/RenderWindow.hpp>
-#include <optional>
 
 #include "audio/sound_cues.h"
 #include "rules/rules.h"
@@ -23,10 +22,10 @@ struct StartOptions {
 // The whole game as it is played on a desktop: the rules' state, what it shows, what it plays
 // and its window. Nothing is created or destroyed while the game runs.
 struct Game {
-    SoundCues sounds;  // first: decoded before anything else is made
-    Scene scene;       // the pictures, the font, the texts, the readme and the HUD
-    GameState state;   // the rules: seeds rand(), starts the clocks, carves the first world
-    std::optional<sf::RenderWindow> window;
+    SoundCues sounds;         // first: decoded before anything else is made
+    Scene scene;              // the pictures, the font, the texts, the readme and the HUD
+    GameState state;          // the rules: seeds rand(), starts the clocks, carves the first world
+    sf::RenderWindow window;  // opened at start-up unless a test draws offscreen
 
     explicit Game(const StartOptions& options);
     Game(const Game&) = delete;

@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
         recording.emplace(options.seed, recordTo);
     }
     auto game = std::make_unique<Game>(options);
-    sf::RenderWindow& window = *game->window;
+    sf::RenderWindow& window = game->window;
     const sf::Texture& sheet = game->scene.sheet;
     Presenter presenter(
         window, {kWindowWidth, kWindowHeight}, kWindowPosition, settings, options.fullscreen,
