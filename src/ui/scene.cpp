@@ -14,7 +14,7 @@ constexpr const char* kFontFile = "files/digi.ttf";
 void DrawWorldAndActors(Scene& scene, const GameState& game, sf::RenderTarget& target) {
     scene.deathText.setPosition({kMessageX, kMessageY});
     scene.winText.setPosition({kMessageX, kMessageY});
-    game.world.Draw(target);
+    game.world.Draw(target, scene.tileVertices);
     game.heart.Draw(target, scene.sheet);
     for (int i = 0; i < game.enemyCount; ++i)
         game.enemies[i].Draw(target, scene.sheet);
@@ -48,7 +48,8 @@ Scene::Scene()
       hud(mainFont, sheet),
       deathText(MakeText(kDeathMessage, mainFont, kMessageTextSize)),
       winText(MakeText(kWinMessage, mainFont, kMessageTextSize)),
-      titleText(MakeText(kTitleText, mainFont, kTitleTextSize)) {
+      titleText(MakeText(kTitleText, mainFont, kTitleTextSize)),
+      tileVertices(TileVertices()) {
     (void)titleImage.loadFromFile(kTitleImageFile);
     titleSprite.emplace(titleImage);
     readme.Load(kReadmeFile);  // its font is loaded next, before anything is drawn

@@ -5,6 +5,7 @@
 #include <SFML/Graphics/Sprite.hpp>
 #include <SFML/Graphics/Text.hpp>
 #include <SFML/Graphics/Texture.hpp>
+#include <SFML/Graphics/VertexArray.hpp>
 #include <optional>
 
 #include "rules/game_state.h"
@@ -24,6 +25,7 @@ struct Scene {
     sf::Text deathText;
     sf::Text winText;
     sf::Text titleText;
+    sf::VertexArray tileVertices;  // the map's tiles, placed once, coloured at every frame
 
     // Loads the title picture, the readme, the font and the sprite sheet. A file that fails to
     // load is named by the media library, and the game runs on without it.

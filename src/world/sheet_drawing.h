@@ -3,6 +3,7 @@
 #include <SFML/Graphics/Color.hpp>
 #include <SFML/Graphics/Rect.hpp>
 #include <SFML/Graphics/Texture.hpp>
+#include <SFML/Graphics/VertexArray.hpp>
 #include <array>
 #include <cstddef>
 #include <utility>
@@ -15,6 +16,9 @@
 inline sf::IntRect CellRect(SheetCell cell) {
     return {{cell.column * kCellSize, cell.row * kCellSize}, {kCellSize, kCellSize}};
 }
+
+// All 576 tiles of the map, two triangles each, in place: made once, coloured at every draw.
+sf::VertexArray TileVertices();
 
 inline sf::Color ColourOf(Colour colour) { return {colour.r, colour.g, colour.b, colour.a}; }
 

@@ -4,7 +4,8 @@
 
 namespace sf {
 class RenderTarget;
-}
+class VertexArray;
+}  // namespace sf
 
 // The world is one screen: 32 x 18 square tiles of 16 px, covering the whole 512 x 288 window.
 inline constexpr int kMapCols = 32;
@@ -71,9 +72,9 @@ struct World {
 
     // Collision lookup for a point in pixels; anything outside the map is wall.
     bool IsSolidAt(float px, float py) const;
-    // Every tile in the wall colour, at its own opacity (drawn by world_drawing.cpp: the rules
-    // never draw).
-    void Draw(sf::RenderTarget& target) const;
+    // Every tile in the wall colour, at its own opacity, through `vertices`, the map's tiles as
+    // TileVertices() placed them (drawn by world_drawing.cpp: the rules never draw).
+    void Draw(sf::RenderTarget& target, sf::VertexArray& vertices) const;
 
     // Opens one tile, skipping cells outside the map.
     void Open(int column, int row, int alpha);

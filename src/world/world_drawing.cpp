@@ -18,23 +18,32 @@ constexpr int kTileCorners[kVerticesPerTile][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 0
 
 }  // namespace
 
-void World::Draw(sf::RenderTarget& target) const {
+sf::VertexArray TileVertices() {
+    sf::VertexArray tiles(sf::PrimitiveType::Triangles,
+                          std::size_t{kMapCols} * kMapRows * kVerticesPerTile);
+    std::size_t vertex = 0;
+    for (int row = 0; row < kMapRows; ++row) {
+        for (int column = 0; column < kMapCols; ++column) {
+            for (int i = 0; i < kVerticesPerTile; ++i) {
+                tiles[vertex++].position = {
+                    static_cast<float>((column + kTileCorners[i][0]) * kTileSize),
+                    static_cast<float>((row + kTileCorners[i][1]) * kTileSize)};
+            }
+        }
+    }
+    return tiles;
+}
+
+void World::Draw(sf::RenderTarget& target, sf::VertexArray& vertices) const {
     const sf::Color shade(Squared(wallColour.r), Squared(wallColour.g), Squared(wallColour.b));
-    // All 576 tiles in one call, row by row from the top.
-    sf::VertexArray tileVertices(sf::PrimitiveType::Triangles,
-                                 std::size_t{kMapCols} * kMapRows * kVerticesPerTile);
     std::size_t vertex = 0;
     for (int row = 0; row < kMapRows; ++row) {
         for (int column = 0; column < kMapCols; ++column) {
             sf::Color colour = shade;
             colour.a = tiles[column][row].alpha;
-            for (int i = 0; i < kVerticesPerTile; ++i) {
-                sf::Vertex& corner = tileVertices[vertex++];
-                corner.position = {static_cast<float>((column + kTileCorners[i][0]) * kTileSize),
-                                   static_cast<float>((row + kTileCorners[i][1]) * kTileSize)};
-                corner.color = colour;
-            }
+            for (int i = 0; i < kVerticesPerTile; ++i)
+                vertices[vertex++].color = colour;
         }
     }
-    target.draw(tileVertices);
+    target.draw(vertices);
 }
