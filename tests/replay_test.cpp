@@ -148,6 +148,43 @@ TEST(ReplayFile, OnlyARunThatPausedAtOnceNeedsTheNewerFormat) {
 }
 
 // One frame's keys changed: the check names the first checkpoint after it and what differs.
+// A run played slower than full speed, or in the day's caves with or without a board's ticket,
+// says so in format 3's fields; each field read back as written, and the run still the same.
+TEST(ReplayFile, ASpeedADayAndATicketAreKeptInTheNewestFormat) {
+    struct Case {
+        int speed;
+        const char* daily;
+        const char* ticket;
+        bool kept;
+    };
+    const Case cases[] = {
+        {75, "", "", true},
+        {50, "2026-12-18", "", true},
+        {100, "2026-12-18", "t-Zq_09", true},
+        {60, "", "", false},                        // no such speed
+        {100, "2026-12-8", "", false},              // not a date
+        {100, "2026-12-18", "a ticket", false},     // a space
+        {100, "", "t-1", false},                    // a ticket without a day
+        {100, "2026-12-18", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", false},  // too long
+    };
+    const Replay played = RecordADeathAndARestart();
+    for (const Case& c : cases) {
+        Replay replay = played;
+        replay.speed = c.speed;
+        replay.daily = c.daily;
+        replay.ticket = c.ticket;
+        replay.format = OldestFormatFor(replay, 0);
+        EXPECT_EQ(replay.format, 3u);
+        const ReplayRead read = DecodeReplay(EncodeReplay(replay));
+        EXPECT_EQ(read.replay.has_value(), c.kept) << c.speed << " " << c.daily << " " << c.ticket;
+        if (!read.replay) continue;
+        EXPECT_EQ(read.replay->speed, c.speed);
+        EXPECT_EQ(read.replay->daily, c.daily);
+        EXPECT_EQ(read.replay->ticket, c.ticket);
+        EXPECT_EQ(VerifyReplay(*read.replay).status, 0);
+    }
+}
+
 TEST(ReplayVerify, AChangedKeyIsFoundWithinASecondAndNamed) {
     const Replay recorded = RecordADeathAndARestart();
     const struct {

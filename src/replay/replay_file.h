@@ -18,8 +18,9 @@
 // This part knows nothing of the game itself: a frame's keys are bits, and the state is a row
 // of words, both the game's to give meaning to.
 
-inline constexpr std::uint64_t kReplayFormat = 2;  // the newest format this game reads and writes
+inline constexpr std::uint64_t kReplayFormat = 3;  // the newest format this game reads and writes
 // Format 1 knew nine bits of keys a frame. A run whose frames need more is written as format 2;
+// a run played slower than full speed or in today's caves says so in fields format 3 added;
 // every other run is still written as format 1, which older games play too.
 inline constexpr int kFormat1KeyBits = 9;
 inline constexpr int kCheckpointFrames = 30;  // the state is kept once a second
@@ -37,6 +38,12 @@ struct Replay {
     std::string madeBy;  // the system, the media library and how: "Linux, SFML 2.5.1, F9"
     unsigned seed = 0;
     RandFamily family = RandFamily::Unknown;
+    // From format 3: the slowest game speed any of its frames ran at, per cent (100, 75 or 50);
+    // the UTC date of the day's caves it was played in ("2026-12-18"), empty for an ordinary
+    // run; and the ticket a board handed out for it as it began, empty without a board.
+    int speed = 100;
+    std::string daily;
+    std::string ticket;
     std::uint64_t checkpointFrames = kCheckpointFrames;
     std::uint64_t frames = 0;
     std::vector<std::uint8_t> frameBytes;       // the moment and the keys of each frame
@@ -44,6 +51,10 @@ struct Replay {
     std::vector<std::uint8_t> checkpointBytes;  // the state once a second
     StateWords last;                            // the state after the last frame
 };
+
+// The oldest format that holds the run: 3 for a run with a speed, a day or a ticket; 2 for one
+// whose frames heard the tenth key bit; else 1.
+std::uint64_t OldestFormatFor(const Replay& replay, std::uint32_t keyBitsSeen);
 
 // The file's bytes: a header, the three streams, the last state and a check sum.
 std::string EncodeReplay(const Replay& replay);

@@ -118,7 +118,7 @@ void Recorder::KeepCheckpoint(StateWords state) {
 
 Replay Recorder::Finished(StateWords last) const {
     Replay finished = replay;
-    finished.format = keyBitsSeen >> kFormat1KeyBits ? 2 : 1;
+    finished.format = OldestFormatFor(finished, keyBitsSeen);
     ByteWriter draws = drawOut;
     std::uint64_t pending = predicted;
     std::vector<std::uint32_t> values = literal;
