@@ -8,7 +8,12 @@
 #   install-deps.sh --windows-check   what trying the Windows build under Wine needs
 set -euo pipefail
 
-play_packages=(cmake ninja-build g++ libsfml-dev libx11-dev libgl1-mesa-dri)
+# The game sends runs to a board with libcurl; the board serves with libmicrohttpd, keeps its
+# runs in SQLite or PostgreSQL and hashes keys with OpenSSL.
+play_packages=(
+    cmake ninja-build g++ libsfml-dev libx11-dev libgl1-mesa-dri libcurl4-openssl-dev
+    libmicrohttpd-dev nlohmann-json3-dev libsqlite3-dev libpq-dev libssl-dev
+)
 test_packages=(
     pkg-config libgtest-dev libbenchmark-dev
     xvfb xauth xdotool x11-utils x11-xkb-utils libxdamage-dev pulseaudio clang
