@@ -17,7 +17,7 @@ floor_of() {
         src/actors) echo 3 ;;
         src/rules) echo 4 ;;
         src/recordings | src/ui | tools) echo 5 ;;
-        src/records) echo 6 ;;
+        src/records | src/board) echo 6 ;;
         src/desktop) echo 7 ;;
         src/main) echo 8 ;;
         *) echo "" ;;
@@ -32,7 +32,7 @@ rules_library() {
 
 found=0
 folders=(src/media src/platform src/replay src/audio src/world src/actors src/rules src/recordings
-    src/ui src/records src/desktop src/main tools tools/assetgen)
+    src/ui src/records src/board src/desktop src/main tools tools/assetgen)
 edges=$(mktemp)
 trap 'rm -f "$edges"' EXIT
 

@@ -11,7 +11,7 @@ set -euo pipefail
 # The game sends runs to a board with libcurl; the board serves with libmicrohttpd, keeps its
 # runs in SQLite or PostgreSQL and hashes keys with OpenSSL.
 play_packages=(
-    cmake ninja-build g++ libsfml-dev libx11-dev libgl1-mesa-dri libcurl4-openssl-dev
+    cmake ninja-build g++ pkg-config libsfml-dev libx11-dev libgl1-mesa-dri libcurl4-openssl-dev
     libmicrohttpd-dev nlohmann-json3-dev libsqlite3-dev libpq-dev libssl-dev
 )
 test_packages=(

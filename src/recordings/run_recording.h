@@ -43,9 +43,11 @@ struct RunRecorder {
 
 // While it lives, every random number this thread draws comes from `playback`, and whoever
 // listens to this thread's draws (the game's own recording) hears none of them: a run played
-// back, to check it or to watch it, is no part of the game's own run. Both come back after.
+// back, to check it or to watch it, is no part of the game's own run. Both come back after, and
+// so does the source the game drew from (rand(), or today's caves' generator).
 struct DrawsFromPlayback {
     std::function<void(int, int)> listener;
+    std::function<int()> source;
 
     explicit DrawsFromPlayback(Playback& playback);
     ~DrawsFromPlayback();
@@ -58,6 +60,10 @@ struct Verdict {
     int status = 0;     // 0 the same run, 1 a different one, 2 not a recording it can play
     std::string line;   // what to say
     RecordValues best;  // the best of each kind of record over the run's lives, as played back
+    // The run's first life, which is the whole of a run in the day's caves: what it did, and
+    // the game's time from the start to its death or to the end of the run.
+    RecordValues firstLife;
+    std::int64_t firstLifeMicros = 0;
 };
 // A run kept as a record says, after its summary, what it shows of its kind.
 Verdict VerifyReplay(const Replay& replay);

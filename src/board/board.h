@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "board/rate_limit.h"
+#include "board/store.h"
+#include "board/verifier.h"
+
+// The board's answers to the requests it is sent, whatever carries them: the HTTP server hands
+// each request over whole (its body no larger than kLargestBody) and sends back what this says.
+
+// A day of restless play takes about 7 MB; no run the board keeps is larger.
+inline constexpr std::size_t kLargestBody = std::size_t{16} << 20;
+inline constexpr int kRunsPerPage = 50;
+inline constexpr int kEntriesPerKind = 10;
+
+struct Request {
+    std::string method;
+    std::string path;
+    std::map<std::string, std::string> query;
+    std::map<std::string, std::string> headers;  // names in lower case
+    std::string address;                         // who sent it
+    std::string body;
+};
+
+struct Response {
+    int status = 200;
+    std::string type = "application/json";
+    std::string body;
+    std::vector<std::pair<std::string, std::string>> headers;
+};
+
+struct BoardOptions {
+    int requestsPerMinute = 600;  // for each address
+    int runsPerMinute = 60;       // for each key
+};
+
+struct Board {
+    BoardStore& store;
+    VerifierPool& verifier;
+    std::function<std::int64_t()> nowMicros;  // the board's clock: microseconds since 1970, UTC
+    RateLimit addresses;
+    RateLimit keys;
+    std::string font;  // the game's font, served to the page; empty when not found
+
+    // The page and the rankings change only with a new run or a new day.
+    std::mutex cacheMutex;
+    std::string cachedDate;
+    std::int64_t cachedNewest = -1;
+    std::string cachedPage;
+    std::string cachedRankings;
+
+    Board(BoardStore& store, VerifierPool& verifier, std::function<std::int64_t()> nowMicros,
+          const BoardOptions& options);
+};
+
+Response Serve(Board& board, const Request& request);
+
+// The board's clock as people read it: "2026-12-18" and "2026-12-18T10:04:55Z".
+std::string UtcDate(std::int64_t micros);
+std::string UtcMoment(std::int64_t micros);
+// The refusal every error is: a status and {"error": "one line"}.
+Response Refusal(int status, const std::string& line);

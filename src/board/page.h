@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "board/store.h"
+
+// The board's one page: today's caves and the all-time records, plain HTML and CSS that needs
+// no script, in the game's colours and its pixel font.
+std::string RenderPage(const Rankings& rankings, unsigned daySeed);
+
+// Text made safe to stand in HTML, in an element or an attribute.
+std::string EscapeHtml(std::string_view text);
+// A speed as the page shows it: "100 %".
+std::string SpeedText(int speed);
+// A daily entry's value: "2 worlds, 5 coins, 1:23.4".
+std::string DailyText(const RankedEntry& entry);
