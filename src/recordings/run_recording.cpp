@@ -109,11 +109,17 @@ Verdict VerifyReplay(const Replay& replay) {
                        PlayTime(MomentOf(playback)) + "): " + what;
     };
     if (playback.drawsRanOut) damaged(kNoFirstWorld);
+    bool firstLifeOver = false;
     while (verdict.status == 0 && playback.NextFrame()) {
         game->time.now = MomentOf(playback);
         StepRules(*game, KeysOf(playback));
         tally.See(*game);
         lives.See(*game);
+        if (lives.lifeEnded && !firstLifeOver) {
+            firstLifeOver = true;
+            verdict.firstLife = lives.life;
+            verdict.firstLifeMicros = (game->time.Now() - lives.lifeStart).asMicroseconds();
+        }
         if (playback.drawsRanOut) {
             differs("the game drew more random numbers than the recording holds");
         } else if (playback.hasCheckpoint) {
@@ -140,6 +146,10 @@ Verdict VerifyReplay(const Replay& replay) {
                        Plural(tally.hearts, "heart", "hearts") + ", " +
                        Plural(game->hud.coins, "coin", "coins") + " at the end";
         verdict.best = lives.best;
+        if (!firstLifeOver) {
+            verdict.firstLife = lives.life;
+            verdict.firstLifeMicros = (game->time.Now() - lives.lifeStart).asMicroseconds();
+        }
         if (const std::optional<RecordKind> kind = RecordKindOf(replay.madeBy)) {
             const std::optional<std::int64_t> value = lives.best[static_cast<int>(*kind)];
             verdict.line += "; record " + RecordLabel(*kind) + ": " +
