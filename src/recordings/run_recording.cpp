@@ -70,6 +70,9 @@ RunRecorder::RunRecorder(unsigned seed, const std::string& how)
 
 void RunRecorder::Frame(const GameState& played, const FrameKeys& keys) {
     game = &played;
+    // A run says the slowest speed it was played at; one played at full speed throughout is
+    // written as it always was.
+    recorder.replay.speed = std::min(recorder.replay.speed, played.time.pacePercent);
     if (recorder.KeepFrame(played.time.Now().asMicroseconds(), KeyBits(keys))) {
         recorder.KeepCheckpoint(RuleStateOf(played));
     }
