@@ -45,6 +45,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
             command.windowed = true;
         } else if (argument == "--records") {
             command.records = true;
+        } else if (argument == "--daily") {
+            command.daily = true;
         } else if (argument.size() > 1 && argument.front() == '-') {
             command.error = "unrecognized option '" + argument + "'";
             return command;
@@ -59,6 +61,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         command.error = command.records
                             ? "--records goes alone, without --record, --replay or --verify"
                             : "--record, --replay and --verify go one at a time";
+    } else if (command.daily && runs > 0 && command.record.empty()) {
+        command.error =
+            "--daily plays today's caves; it goes without --replay, --verify and --records";
     }
     return command;
 }
@@ -70,6 +75,8 @@ std::string HelpText(const std::filesystem::path& settingsPath,
                        "\n"
                        "Options:\n"
                        "  --windowed       start in a window, whatever the settings say\n"
+                       "  --daily          play today's caves, the same for everyone today: the\n"
+                       "                   first life counts and is saved as daily-DATE.replay\n"
                        "  --record FILE    play, and save the whole run in FILE at the end\n"
                        "  --replay FILE    watch a saved run: Right faster, Left slower,\n"
                        "                   Space pause; nothing steers\n"

@@ -5,8 +5,9 @@
 #include <vector>
 
 // What the player asked for on the command line, in the GNU manner: --help and --version
-// print and end the run; --windowed starts in a window whatever the settings say; --record,
-// --replay and --verify each name a recorded run; --records lists the player's records.
+// print and end the run; --windowed starts in a window whatever the settings say; --daily
+// plays today's caves; --record, --replay and --verify each name a recorded run; --records
+// lists the player's records.
 struct CommandLine {
     bool help = false;
     bool version = false;
@@ -15,12 +16,13 @@ struct CommandLine {
     std::filesystem::path replay;  // watch this run instead of playing
     std::filesystem::path verify;  // check this run without a window, and say how it went
     bool records = false;          // list the records kept, each checked first, and end
+    bool daily = false;            // play today's caves: one life that counts
     std::string error;             // empty when every argument made sense
 };
 
 inline constexpr const char* kUsage =
-    "Usage: tovalinn [--windowed] [--record FILE | --replay FILE | --verify FILE | --records]\n"
-    "                [--help] [--version]";
+    "Usage: tovalinn [--windowed] [--daily] [--record FILE | --replay FILE | --verify FILE |\n"
+    "                --records] [--help] [--version]";
 
 // The arguments after the program's name.
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);

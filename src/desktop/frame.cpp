@@ -30,6 +30,7 @@ void PlayFrameSounds(SoundCues& sounds, const GameState& game, const FrameReport
 }
 
 void RunFrame(Game& game, FrameIo& io) {
+    if (io.beforeFrame) io.beforeFrame();
     GameState& state = game.state;
     state.time.Tick();  // every clock reads the moment the frame begins
     sf::RenderTarget& target = io.target();

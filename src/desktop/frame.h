@@ -29,6 +29,9 @@ struct FrameIo {
     std::function<void()> present;
     // Sees every finished frame with the keys it heard: the run's recording keeps them.
     std::function<void(const GameState&, const FrameKeys&)> ran;
+    // Runs before a frame begins, between two frames' recordings; may be empty. A new run
+    // (today's caves, chosen on the options screen) starts here.
+    std::function<void()> beforeFrame;
 };
 
 // The real window and keyboard. The presenter takes the window's events that are its own and

@@ -1,5 +1,7 @@
 #include "desktop/game.h"
 
+#include <memory>
+
 #include "media/sfml_compat.h"
 #include "world/sheet_drawing.h"
 
@@ -17,6 +19,18 @@ Game::Game(const StartOptions& options) : state(options.seed, options.scriptedTi
     scene.hud.Init();
     scene.hud.SetBiome(state.biome);
     sounds.StartMusic();
+}
+
+void StartAfresh(Game& game, unsigned seed) {
+    const bool scripted = game.state.time.scripted;
+    const int pace = game.state.time.pacePercent;
+    // The rules' state is made anew where it lies, so whoever holds it holds the new one.
+    std::destroy_at(&game.state);
+    std::construct_at(&game.state, seed, scripted);
+    game.state.time.pacePercent = pace;
+    game.scene.hud.SetBiome(game.state.biome);
+    game.sounds.StopMusic();
+    game.sounds.StartMusic();
 }
 
 sf::Image HeartIcon(const sf::Texture& sheet) {

@@ -32,6 +32,10 @@ struct Game {
     Game& operator=(const Game&) = delete;
 };
 
+// The game begins again with `seed`, in the same window: a new first world, on the title, as
+// at start-up. The clocks keep their kind (scripted or steady) and the chosen pace.
+void StartAfresh(Game& game, unsigned seed);
+
 // The window as the game opens it: 512 x 288, resizable, at (80, 40), held to 30 frames per
 // second. Coming back from the whole screen, it takes the size and place it had before.
 void OpenWindow(sf::RenderWindow& window, sf::Vector2u size = {kWindowWidth, kWindowHeight},

@@ -256,6 +256,10 @@ void OptionsScreen::ChooseOnMain() {
             page = Page::Records;
             row = 0;
             return;
+        case OptionsRow::TodaysCaves:
+            dailyWanted = true;
+            Close();
+            return;
         case OptionsRow::Reset:
             page = Page::ConfirmReset;
             row = 0;  // No
@@ -373,6 +377,7 @@ void OptionsScreen::Draw(sf::RenderTarget& target, const sf::Font& font) const {
                 "",
                 "",
                 "",
+                "",
             };
             const char* names[kOptionsRows] = {
                 "Controls ...",
@@ -383,6 +388,7 @@ void OptionsScreen::Draw(sf::RenderTarget& target, const sf::Font& font) const {
                 "Fullscreen (F11)",
                 "Pixel-perfect (F10)",
                 "Records ...",
+                "Today's caves",
                 "Reset to defaults ...",
                 "Back",
             };

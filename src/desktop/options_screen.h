@@ -39,6 +39,8 @@ struct OptionsScreen {
     std::vector<ShownRecord> records;       // the player's records, as the game last knew them
     // A record chosen to be watched: the game plays it once the screen is closed.
     std::optional<std::filesystem::path> watchWanted;
+    // Today's caves chosen: the game starts a run in them before its next frame.
+    bool dailyWanted = false;
 
     // The pads as they were at the last reading, to see what was pressed since.
     std::array<std::uint32_t, kPadSlots> buttonsBefore{};
@@ -77,8 +79,9 @@ enum class OptionsRow {
     Fullscreen,
     PixelPerfect,
     Records,
+    TodaysCaves,
     Reset,
     Back,
 };
-inline constexpr int kOptionsRows = 10;
+inline constexpr int kOptionsRows = 11;
 inline constexpr int kControlsRows = kActionCount + 1;  // each action, then Back

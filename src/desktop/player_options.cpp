@@ -40,6 +40,10 @@ void PlayerOptions::Listen(FrameIo& io) {
         }
         return std::nullopt;
     };
+    io.beforeFrame = [this, before = io.beforeFrame] {
+        if (before) before();
+        if (std::exchange(screen.dailyWanted, false) && startDaily) startDaily();
+    };
     io.present = [this, present = io.present] {
         ShowPictureSettings();
         screen.Draw(presenter.Target(), game.scene.mainFont);

@@ -37,6 +37,9 @@ struct PlayerOptions {
     std::function<std::optional<sf::Event>()> watchEvents;
     // The player's records as the screen lists them, asked for each time it opens; may be empty.
     std::function<std::vector<ShownRecord>()> listRecords;
+    // Starts a run in today's caves, chosen on the screen; called between two frames. May be
+    // empty, and then the row does nothing.
+    std::function<void()> startDaily;
 
     PlayerOptions(Game& game, Presenter& presenter, std::function<void(const Settings&)> save);
 

@@ -18,6 +18,7 @@ void RunRecording::Listen(FrameIo& io) {
     io.ran = [this](const GameState& game, const FrameKeys& keys) {
         recorder.Frame(game, keys);
         if (records) records->See(game, recorder);
+        if (daily) daily->See(game, recorder);
     };
     // Saving (F9) belongs to neither the rules nor the presenter.
     io.nextEvent = [this, next = io.nextEvent]() -> std::optional<sf::Event> {
@@ -41,6 +42,20 @@ bool RunRecording::SaveSoFar() {
 
 void RunRecording::SaveAtTheEnd() {
     if (records) records->AtTheEnd(recorder);
+    if (daily) daily->AtTheEnd(recorder);
     if (recordTo.empty()) return;
     if (!SaveReplay(recordTo, recorder.Finished(), std::cout, std::cerr)) (void)SaveSoFar();
+}
+
+void RunRecording::EnterTodaysCaves(const TodaysCaves& caves, const std::filesystem::path& folder) {
+    if (records) {
+        records->AtTheEnd(recorder);
+        records->tally = LifeTally{};
+    }
+    if (daily) daily->AtTheEnd(recorder);
+    todaysDraws.reset();  // the generator drawn from before comes back, then gives way again
+    todaysDraws.emplace(caves.seed);
+    recorder = RunRecorder(caves.seed, recordTo.empty() ? "F9" : "--record");
+    recorder.recorder.replay.daily = caves.date;
+    daily.emplace(caves, folder);
 }

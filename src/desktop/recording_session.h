@@ -1,9 +1,13 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
+#include <string>
 
 #include "desktop/bindings.h"
+#include "desktop/daily_session.h"
 #include "desktop/frame.h"
+#include "recordings/daily_caves.h"
 #include "recordings/run_recording.h"
 #include "records/record_keeper.h"
 
@@ -14,6 +18,9 @@ struct RunRecording {
     std::filesystem::path recordTo;
     RecordKeeper* records = nullptr;  // the player's records, where there is a folder for them
     const Bindings* bindings = &DefaultBindings();  // which keys save the run
+    // Today's caves, once entered: their generator, and the one life that counts in them.
+    std::optional<TodaysDraws> todaysDraws;
+    std::optional<DailyLife> daily;
 
     RunRecording(unsigned seed, const std::filesystem::path& recordTo);
     ~RunRecording();
@@ -27,4 +34,10 @@ struct RunRecording {
     // The window closed: the life being played goes to the records, and --record's file is
     // written. A run that cannot go where --record said goes where F9 would have put it.
     void SaveAtTheEnd();
+    // A run in today's caves begins, before the game that plays it makes its first world: from
+    // here on every random number comes from the day's generator, and the recording starts
+    // afresh with the day's seed and date. A life being played ends first, as if the window
+    // closed (the records and a day's life are kept). The life that counts today is saved in
+    // `folder` when it ends.
+    void EnterTodaysCaves(const TodaysCaves& caves, const std::filesystem::path& folder);
 };

@@ -23,14 +23,18 @@ std::filesystem::path ReplayFolder() {
 std::filesystem::path ReplayFileName(const std::filesystem::path& folder, const std::tm& local) {
     char stamp[32];
     if (std::strftime(stamp, sizeof stamp, "%Y-%m-%d_%H-%M-%S", &local) == 0) stamp[0] = '\0';
+    return FreeReplayName(folder, stamp);
+}
+
+std::filesystem::path FreeReplayName(const std::filesystem::path& folder, const std::string& stem) {
     const auto taken = [](const std::filesystem::path& path) {
         std::error_code error;  // a folder that cannot be looked into is found out by the save
         const std::filesystem::file_type type = std::filesystem::symlink_status(path, error).type();
         return !error && type != std::filesystem::file_type::not_found;
     };
-    std::filesystem::path path = folder / (std::string(stamp) + kReplayExtension);
+    std::filesystem::path path = folder / (stem + kReplayExtension);
     for (int again = 2; taken(path) && again < 10000; ++again)
-        path = folder / (std::string(stamp) + "-" + std::to_string(again) + kReplayExtension);
+        path = folder / (stem + "-" + std::to_string(again) + kReplayExtension);
     return path;
 }
 

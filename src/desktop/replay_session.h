@@ -21,6 +21,9 @@ std::filesystem::path ReplayFolder();
 // "2026-12-17_08-05-03.replay", with "-2", "-3" and so on after it when that name is taken.
 std::filesystem::path ReplayFileName(const std::filesystem::path& folder, const std::tm& local);
 std::filesystem::path ReplayFileName(const std::filesystem::path& folder);
+// A file in `folder` named `stem` and ".replay", or with "-2", "-3" and so on after the stem
+// when that name is taken.
+std::filesystem::path FreeReplayName(const std::filesystem::path& folder, const std::string& stem);
 
 // Writes a recording all at once (a temporary file renamed over the old one) and says where in
 // one line on `out`, or what went wrong in one line on `err`. Returns whether it was saved.

@@ -11,6 +11,7 @@
 #endif
 
 #include "desktop/command_line.h"
+#include "desktop/daily_session.h"
 #include "desktop/data_directory.h"
 #include "desktop/display.h"
 #include "desktop/frame.h"
@@ -97,6 +98,12 @@ int main(int argc, char** argv) {
         options = WatchOptions(*watched, options);
     } else {
         recording.emplace(options.seed, recordTo);
+        // Today's caves are entered before the game carves its first world in them.
+        if (command.daily) {
+            const TodaysCaves caves = CavesByDate(std::time(nullptr));
+            recording->EnterTodaysCaves(caves, ReplayFolder());
+            options.seed = caves.seed;
+        }
     }
     auto game = std::make_unique<Game>(options);
     sf::RenderWindow& window = game->window;
@@ -134,6 +141,11 @@ int main(int argc, char** argv) {
         recording->bindings = &presenter.remembered.bindings;
         recording->Listen(io);
         playerOptions.saveRun = [&recording] { (void)recording->SaveSoFar(); };
+        playerOptions.startDaily = [&recording, &game] {
+            const TodaysCaves caves = CavesByDate(std::time(nullptr));
+            recording->EnterTodaysCaves(caves, ReplayFolder());
+            StartAfresh(*game, caves.seed);
+        };
         playerOptions.Listen(io);
         RunGame(*game, io);
         recording->SaveAtTheEnd();

@@ -9,3 +9,13 @@ std::tm LocalTimeOf(std::time_t when) {
 #endif
     return local;
 }
+
+std::tm UtcTimeOf(std::time_t when) {
+    std::tm utc{};
+#ifdef _WIN32
+    gmtime_s(&utc, &when);
+#else
+    gmtime_r(&when, &utc);
+#endif
+    return utc;
+}

@@ -85,12 +85,13 @@ Replay RunRecorder::Finished() const {
 
 // ---- Verifying
 
-DrawsFromPlayback::DrawsFromPlayback(Playback& playback) : listener(TakeDrawObserver()) {
+DrawsFromPlayback::DrawsFromPlayback(Playback& playback)
+    : listener(TakeDrawObserver()), source(TakeRandomSource()) {
     SetRandomSource([&playback] { return playback.NextDraw(); });
 }
 
 DrawsFromPlayback::~DrawsFromPlayback() {
-    SetRandomSource({});
+    SetRandomSource(std::move(source));
     SetDrawObserver(std::move(listener));
 }
 

@@ -34,6 +34,8 @@ void SeedRandom(unsigned seed) {
 
 void SetRandomSource(std::function<int()> source) { Source() = std::move(source); }
 
+std::function<int()> TakeRandomSource() { return std::exchange(Source(), {}); }
+
 void SetDrawObserver(std::function<void(int, int)> observer) { Observer() = std::move(observer); }
 
 std::function<void(int, int)> TakeDrawObserver() { return std::exchange(Observer(), {}); }

@@ -14,6 +14,9 @@ void SeedRandom(unsigned seed);
 // Tests replace the raw draws (what rand() would return) with a scripted sequence. An empty
 // function puts rand() back.
 void SetRandomSource(std::function<int()> source);
+// Takes the source away (rand() draws again), and gives it back to whoever wants to put it back
+// later: a run watched in the middle of today's caves hands the day's generator back after.
+std::function<int()> TakeRandomSource();
 
 // Sees every draw as it is made: the raw number and the n it was reduced by. The recording of a
 // run keeps them; the draws themselves are unchanged.
