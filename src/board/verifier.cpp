@@ -45,25 +45,27 @@ RunCheck Failed(const std::string& line) {
     return check;
 }
 
-// Reads or writes all of `size` bytes before `deadline`; false when the other side ends, fails
-// or is too slow.
-bool Transfer(int fd, char* data, std::size_t size, Clock::time_point deadline, bool writing) {
+enum class Moved { Done, Ended, Late };
+
+// Reads or writes all of `size` bytes before `deadline`: Ended when the other side ends or
+// fails first, Late when the deadline comes first.
+Moved Transfer(int fd, char* data, std::size_t size, Clock::time_point deadline, bool writing) {
     std::size_t done = 0;
     while (done < size) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0) return false;
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0) return Moved::Late;
         pollfd wait{fd, static_cast<short>(writing ? POLLOUT : POLLIN), 0};
-        const int ready = poll(&wait, 1, static_cast<int>(left));
+        const int ready = poll(&wait, 1, static_cast<int>(left.count()));
         if (ready < 0 && errno == EINTR) continue;
-        if (ready <= 0) return false;
+        if (ready < 0) return Moved::Ended;
+        if (ready == 0) continue;  // the deadline is looked at again above
         const ssize_t moved = writing ? write(fd, data + done, size - done)
                                       : read(fd, data + done, size - done);
         if (moved < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-        if (moved <= 0) return false;
+        if (moved <= 0) return Moved::Ended;
         done += static_cast<std::size_t>(moved);
     }
-    return true;
+    return Moved::Done;
 }
 
 bool ReadAll(int fd, char* data, std::size_t size) {
@@ -180,26 +182,27 @@ RunCheck VerifierPool::Check(std::string_view bytes) {
         length[i] = static_cast<char>(static_cast<std::uint64_t>(bytes.size()) >> (8 * i));
     std::string answer;
     char answerLength[4];
-    bool answered =
-        Transfer(worker.toWorker, length, 8, deadline, true) &&
-        Transfer(worker.toWorker, const_cast<char*>(bytes.data()), bytes.size(), deadline, true) &&
-        Transfer(worker.fromWorker, answerLength, 4, deadline, false);
-    if (answered) {
+    Moved moved = Transfer(worker.toWorker, length, 8, deadline, true);
+    if (moved == Moved::Done) {
+        moved = Transfer(worker.toWorker, const_cast<char*>(bytes.data()), bytes.size(), deadline,
+                         true);
+    }
+    if (moved == Moved::Done) moved = Transfer(worker.fromWorker, answerLength, 4, deadline, false);
+    if (moved == Moved::Done) {
         std::uint32_t size = 0;
         for (int i = 0; i < 4; ++i)
             size |= static_cast<std::uint32_t>(static_cast<unsigned char>(answerLength[i])) << (8 * i);
-        answered = size <= (1u << 20);
-        if (answered) {
+        moved = Moved::Ended;  // no answer is larger than a few hundred bytes
+        if (size <= (1u << 20)) {
             answer.resize(size);
-            answered = Transfer(worker.fromWorker, answer.data(), size, deadline, false);
+            moved = Transfer(worker.fromWorker, answer.data(), size, deadline, false);
         }
     }
-    if (!answered) {
-        const bool late = Clock::now() >= deadline;
+    if (moved != Moved::Done) {
         End(worker);
         giveBack(worker);
-        return Failed(late ? "its playback took longer than the board allows"
-                           : "its playback failed (the process playing it ended)");
+        return Failed(moved == Moved::Late ? "its playback took longer than the board allows"
+                                           : "its playback failed (the process playing it ended)");
     }
     giveBack(worker);
     try {
