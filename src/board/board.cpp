@@ -140,7 +140,8 @@ void Refresh(Board& board) {
     for (const RankedEntry& entry : rankings.records)
         records.push_back(RankedJson(entry));
     board.cachedRankings = Dump({{"date", date}, {"daily", daily}, {"records", records}});
-    board.cachedPage = RenderPage(rankings, board.store.DaySeed(date));
+    board.cachedPage =
+        RenderPage(rankings, board.store.DaySeed(date), board.store.Runs(1, kNewestOnPage));
     board.cachedDate = date;
     board.cachedNewest = newest;
 }

@@ -19,6 +19,7 @@
 inline constexpr std::size_t kLargestBody = std::size_t{16} << 20;
 inline constexpr int kRunsPerPage = 50;
 inline constexpr int kEntriesPerKind = 10;
+inline constexpr int kNewestOnPage = 20;
 
 struct Request {
     std::string method;

@@ -96,7 +96,8 @@ std::string DailyText(const RankedEntry& entry) {
            PlayTime(sf::microseconds(entry.lifeMicros));
 }
 
-std::string RenderPage(const Rankings& rankings, unsigned daySeed) {
+std::string RenderPage(const Rankings& rankings, unsigned daySeed,
+                       const std::vector<RunEntry>& newest) {
     std::string page =
         "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
@@ -148,6 +149,21 @@ std::string RenderPage(const Rankings& rankings, unsigned daySeed) {
         }
     }
     page += "</div>\n";
+
+    page += "<h2 id=\"newest\">Newest runs</h2>\n";
+    if (newest.empty()) {
+        page += "<p class=\"none\">No run yet.</p>\n";
+    } else {
+        page += "<table>\n<tr><th>Name</th><th>Run</th><th>Date</th><th>Speed</th><th></th></tr>\n";
+        for (const RunEntry& entry : newest) {
+            const std::string what = entry.daily.empty() ? "" : entry.ranked ? "today's caves"
+                                                                            : "today's caves, practice";
+            page += "<tr><td class=\"name\">" + EscapeHtml(entry.name) + "</td><td>" +
+                    Download(entry.id) + "</td><td>" + UtcDate(entry.sentMicros) + "</td><td>" +
+                    SpeedText(entry.speed) + "</td><td>" + what + "</td></tr>\n";
+        }
+        page += "</table>\n";
+    }
 
     page +=
         "<h2 id=\"watch\">Watching a run</h2>\n<p>Download it, then: <code>tovalinn --replay "
