@@ -211,8 +211,9 @@ Response SendRun(Board& board, const Request& request) {
     const std::string key = Header(request, "x-tovalinn-key");
     std::string ticketText = Header(request, "x-tovalinn-ticket");
     if (!IsName(name)) {
-        return Refusal(400, "X-Tovalinn-Name must be 1 to 24 characters, none a control "
-                            "character, with no space at either end");
+        return Refusal(400,
+                       "X-Tovalinn-Name must be 1 to 24 characters, none a control "
+                       "character, with no space at either end");
     }
     if (!IsToken(key, 16, 128)) {
         return Refusal(400, "X-Tovalinn-Key must be 16 to 128 letters, digits, - or _");
@@ -226,7 +227,8 @@ Response SendRun(Board& board, const Request& request) {
     if (request.body.size() > kLargestBody) return Refusal(413, "larger than any run kept here");
 
     const RunCheck check = board.verifier.Check(request.body);
-    if (check.outcome == RunCheck::Outcome::NotARun) return Refusal(400, "not a run: " + check.line);
+    if (check.outcome == RunCheck::Outcome::NotARun)
+        return Refusal(400, "not a run: " + check.line);
     if (check.outcome == RunCheck::Outcome::Differs) return Refusal(422, check.line);
 
     const std::string keyHash = Sha256Hex(key);
@@ -297,7 +299,8 @@ Response Font(const Board& board) {
 }
 
 bool EndsWith(const std::string& text, std::string_view end) {
-    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+    return text.size() >= end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
 Response Route(Board& board, const Request& request) {
@@ -353,6 +356,4 @@ std::string UtcMoment(std::int64_t micros) {
     return text;
 }
 
-Response Refusal(int status, const std::string& line) {
-    return Json(status, {{"error", line}});
-}
+Response Refusal(int status, const std::string& line) { return Json(status, {{"error", line}}); }

@@ -8,8 +8,8 @@
 
 #include <cctype>
 #include <cerrno>
-#include <cstdlib>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 
@@ -164,7 +164,7 @@ void Stop(HttpServer* server) {
 }  // namespace
 
 std::unique_ptr<HttpServer, void (*)(HttpServer*)> StartHttp(const HttpOptions& options,
-                                                            HttpHandler handler) {
+                                                             HttpHandler handler) {
     std::unique_ptr<HttpServer, void (*)(HttpServer*)> server(new HttpServer, Stop);
     server->handler = std::move(handler);
     server->largestBody = options.largestBody;

@@ -14,9 +14,9 @@
 struct HttpOptions {
     int listening = -1;  // a socket bound and listening
     std::size_t largestBody = kLargestBody;
-    unsigned connections = 1024;       // at once, in all
+    unsigned connections = 1024;  // at once, in all
     unsigned connectionsPerAddress = 128;
-    unsigned idleSeconds = 15;         // a connection quiet this long is closed
+    unsigned idleSeconds = 15;  // a connection quiet this long is closed
 };
 
 struct HttpServer;
@@ -24,7 +24,7 @@ using HttpHandler = std::function<Response(const Request&)>;
 
 // Starts serving; none when the library cannot.
 std::unique_ptr<HttpServer, void (*)(HttpServer*)> StartHttp(const HttpOptions& options,
-                                                            HttpHandler handler);
+                                                             HttpHandler handler);
 
 // "127.0.0.1:8080", "[::1]:0", "0.0.0.0:80": a socket bound there and listening, or -1 with
 // `error` saying why. Port 0 takes any free port; BoundPort says which.

@@ -77,12 +77,23 @@ std::string EscapeHtml(std::string_view text) {
     std::string safe;
     for (char c : text) {
         switch (c) {
-            case '&': safe += "&amp;"; break;
-            case '<': safe += "&lt;"; break;
-            case '>': safe += "&gt;"; break;
-            case '"': safe += "&quot;"; break;
-            case '\'': safe += "&#39;"; break;
-            default: safe += c;
+            case '&':
+                safe += "&amp;";
+                break;
+            case '<':
+                safe += "&lt;";
+                break;
+            case '>':
+                safe += "&gt;";
+                break;
+            case '"':
+                safe += "&quot;";
+                break;
+            case '\'':
+                safe += "&#39;";
+                break;
+            default:
+                safe += c;
         }
     }
     return safe;
@@ -135,9 +146,9 @@ std::string RenderPage(const Rankings& rankings, unsigned daySeed,
                 if (any) page += "</table>\n";
                 any = true;
                 speed = entry.speed;
-                page += TableHead(std::string(names.label) +
-                                      (speed == 100 ? "" : " at " + SpeedText(speed)),
-                                  "Value");
+                page += TableHead(
+                    std::string(names.label) + (speed == 100 ? "" : " at " + SpeedText(speed)),
+                    "Value");
             }
             page += Row(entry, FormatRecordValue(names.kind, entry.value));
         }
@@ -156,8 +167,9 @@ std::string RenderPage(const Rankings& rankings, unsigned daySeed,
     } else {
         page += "<table>\n<tr><th>Name</th><th>Run</th><th>Date</th><th>Speed</th><th></th></tr>\n";
         for (const RunEntry& entry : newest) {
-            const std::string what = entry.daily.empty() ? "" : entry.ranked ? "today's caves"
-                                                                            : "today's caves, practice";
+            const std::string what = entry.daily.empty() ? ""
+                                     : entry.ranked      ? "today's caves"
+                                                         : "today's caves, practice";
             page += "<tr><td class=\"name\">" + EscapeHtml(entry.name) + "</td><td>" +
                     Download(entry.id) + "</td><td>" + UtcDate(entry.sentMicros) + "</td><td>" +
                     SpeedText(entry.speed) + "</td><td>" + what + "</td></tr>\n";

@@ -14,8 +14,8 @@ bool RateLimit::Take(const std::string& who, std::int64_t nowMicros) {
     const double full = perMinute;
     const auto refilled = [&](const Bucket& bucket) {
         const double gained =
-            static_cast<double>(std::max<std::int64_t>(0, nowMicros - bucket.lastMicros)) *
-            full / kMinute;
+            static_cast<double>(std::max<std::int64_t>(0, nowMicros - bucket.lastMicros)) * full /
+            kMinute;
         return std::min(full, bucket.tokens + gained);
     };
     if (nowMicros - lastSweepMicros > kMinute) {

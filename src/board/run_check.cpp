@@ -17,8 +17,8 @@ std::string RunIdentity(const Replay& replay) {
     out.Varint(replay.frames);
     out.Section(replay.frameBytes);
     out.Section(replay.drawBytes);
-    return Sha256Hex(std::string_view(reinterpret_cast<const char*>(out.bytes.data()),
-                                      out.bytes.size()));
+    return Sha256Hex(
+        std::string_view(reinterpret_cast<const char*>(out.bytes.data()), out.bytes.size()));
 }
 
 std::int64_t LastMoment(const Replay& replay) {

@@ -22,7 +22,8 @@ using SqlRow = std::vector<std::optional<std::string>>;  // each column as text,
 struct SqlSession {
     virtual ~SqlSession() = default;
     // Runs one statement and gives back its rows, every column as text.
-    virtual std::vector<SqlRow> Run(const std::string& sql, const std::vector<SqlValue>& params) = 0;
+    virtual std::vector<SqlRow> Run(const std::string& sql,
+                                    const std::vector<SqlValue>& params) = 0;
     // The first column of the first row as bytes: a stored file. None when there is no row.
     virtual std::optional<std::string> Bytes(const std::string& sql,
                                              const std::vector<SqlValue>& params) = 0;

@@ -1,7 +1,7 @@
 #include <libpq-fe.h>
 
-#include <condition_variable>
 #include <algorithm>
+#include <condition_variable>
 #include <mutex>
 #include <stdexcept>
 
@@ -13,7 +13,8 @@ struct PostgresSession final : SqlSession {
     PGconn* connection = nullptr;
 
     // Every parameter goes as text but bytes, which go as they are.
-    PGresult* Execute(const std::string& sql, const std::vector<SqlValue>& params, int resultFormat) {
+    PGresult* Execute(const std::string& sql, const std::vector<SqlValue>& params,
+                      int resultFormat) {
         std::vector<std::string> texts(params.size());
         std::vector<const char*> values(params.size(), nullptr);
         std::vector<int> lengths(params.size(), 0);
@@ -30,9 +31,9 @@ struct PostgresSession final : SqlSession {
                 formats[i] = 1;
             }
         }
-        PGresult* result = PQexecParams(connection, sql.c_str(), static_cast<int>(params.size()),
-                                        nullptr, values.data(), lengths.data(), formats.data(),
-                                        resultFormat);
+        PGresult* result =
+            PQexecParams(connection, sql.c_str(), static_cast<int>(params.size()), nullptr,
+                         values.data(), lengths.data(), formats.data(), resultFormat);
         const ExecStatusType status = PQresultStatus(result);
         if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
             std::string why = PQresultErrorMessage(result);
@@ -52,8 +53,9 @@ struct PostgresSession final : SqlSession {
                 if (PQgetisnull(result, r, c)) {
                     row.emplace_back();
                 } else {
-                    row.emplace_back(std::string(PQgetvalue(result, r, c),
-                                                 static_cast<std::size_t>(PQgetlength(result, r, c))));
+                    row.emplace_back(
+                        std::string(PQgetvalue(result, r, c),
+                                    static_cast<std::size_t>(PQgetlength(result, r, c))));
                 }
             }
             rows.push_back(std::move(row));
@@ -132,7 +134,8 @@ std::unique_ptr<SqlDatabase> OpenPostgres(const std::string& url, int connection
         session.connection = PQconnectdb(url.c_str());
         if (PQstatus(session.connection) != CONNECTION_OK) {
             std::string why = PQerrorMessage(session.connection);
-            while (!why.empty() && (why.back() == '\n' || why.back() == ' ')) why.pop_back();
+            while (!why.empty() && (why.back() == '\n' || why.back() == ' '))
+                why.pop_back();
             throw std::runtime_error("PostgreSQL: " + why);
         }
         // The answers come quietly: a notice about a table that is already there is no news.

@@ -60,9 +60,9 @@ struct SqliteSession final : SqlSession {
                 if (text == nullptr) {
                     row.emplace_back();
                 } else {
-                    row.emplace_back(std::string(reinterpret_cast<const char*>(text),
-                                                 static_cast<std::size_t>(
-                                                     sqlite3_column_bytes(statement, c))));
+                    row.emplace_back(
+                        std::string(reinterpret_cast<const char*>(text),
+                                    static_cast<std::size_t>(sqlite3_column_bytes(statement, c))));
                 }
             }
             rows.push_back(std::move(row));
@@ -113,14 +113,14 @@ std::unique_ptr<SqlDatabase> OpenSqlite(const std::string& path) {
     if (sqlite3_open_v2(path.c_str(), &database->session.db,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW,
                         nullptr) != SQLITE_OK) {
-        const std::string why = database->session.db ? sqlite3_errmsg(database->session.db)
-                                                     : "out of memory";
+        const std::string why =
+            database->session.db ? sqlite3_errmsg(database->session.db) : "out of memory";
         throw std::runtime_error(path + ": " + why);
     }
     // A write-ahead log lets pages be read while a run is written; FULL makes every commit
     // reach the disk before the board answers that the run is kept.
-    for (const char* pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL",
-                               "PRAGMA busy_timeout=5000"}) {
+    for (const char* pragma :
+         {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL", "PRAGMA busy_timeout=5000"}) {
         database->session.Run(pragma, {});
     }
     return database;

@@ -14,9 +14,7 @@ constexpr const char* kEntryColumns =
     "id, name, sent_us, speed, daily, ranked, most_hearts, collections, most_coins, worlds_won, "
     "fastest_collection, life_worlds, life_coins, life_us, line";
 
-std::int64_t Number(const std::optional<std::string>& text) {
-    return text ? std::stoll(*text) : 0;
-}
+std::int64_t Number(const std::optional<std::string>& text) { return text ? std::stoll(*text) : 0; }
 
 std::optional<std::int64_t> Maybe(const std::optional<std::string>& text) {
     if (!text) return std::nullopt;
@@ -59,25 +57,32 @@ Ticket TicketOf(const SqlRow& row) {
 }  // namespace
 
 BoardStore::BoardStore(SqlDatabase& database) : database(database) {
-    const std::string schema[] = {
-        "CREATE TABLE IF NOT EXISTS days (date TEXT PRIMARY KEY, seed BIGINT NOT NULL)",
-        "CREATE TABLE IF NOT EXISTS names (name TEXT PRIMARY KEY, key_hash TEXT NOT NULL)",
+    std::vector<std::string> schema;
+    schema.emplace_back(
+        "CREATE TABLE IF NOT EXISTS days (date TEXT PRIMARY KEY, seed BIGINT NOT NULL)");
+    schema.emplace_back(
+        "CREATE TABLE IF NOT EXISTS names (name TEXT PRIMARY KEY, key_hash TEXT NOT NULL)");
+    schema.emplace_back(
         "CREATE TABLE IF NOT EXISTS tickets (ticket TEXT PRIMARY KEY, date TEXT NOT NULL, "
-        "seed BIGINT NOT NULL, key_hash TEXT NOT NULL, issued_us BIGINT NOT NULL)",
-        // A key's first ticket of a day is its ranked try: the first insert of the pair wins,
-        // on one board process or many.
+        "seed BIGINT NOT NULL, key_hash TEXT NOT NULL, issued_us BIGINT NOT NULL)");
+    // A key's first ticket of a day is its ranked try: the first insert of the pair wins, on
+    // one board process or many.
+    schema.emplace_back(
         "CREATE TABLE IF NOT EXISTS ranked_tickets (date TEXT NOT NULL, key_hash TEXT NOT NULL, "
-        "ticket TEXT NOT NULL UNIQUE, PRIMARY KEY (date, key_hash))",
-        "CREATE TABLE IF NOT EXISTS runs (id " + database.IdColumn() +
-            ", run_hash TEXT NOT NULL UNIQUE, key_hash TEXT NOT NULL, name TEXT NOT NULL, "
-            "sent_us BIGINT NOT NULL, speed INTEGER NOT NULL, daily TEXT, "
-            "ranked INTEGER NOT NULL, ranked_ticket TEXT UNIQUE, "
-            "most_hearts BIGINT, collections BIGINT, most_coins BIGINT, worlds_won BIGINT, "
-            "fastest_collection BIGINT, life_worlds BIGINT, life_coins BIGINT, "
-            "life_us BIGINT NOT NULL, line TEXT NOT NULL, bytes " +
-            database.BytesColumn() + " NOT NULL)",
-        "CREATE INDEX IF NOT EXISTS runs_by_day ON runs (daily, ranked)",
-    };
+        "ticket TEXT NOT NULL UNIQUE, PRIMARY KEY (date, key_hash))");
+    std::string runs = "CREATE TABLE IF NOT EXISTS runs (id ";
+    runs += database.IdColumn();
+    runs +=
+        ", run_hash TEXT NOT NULL UNIQUE, key_hash TEXT NOT NULL, name TEXT NOT NULL, "
+        "sent_us BIGINT NOT NULL, speed INTEGER NOT NULL, daily TEXT, "
+        "ranked INTEGER NOT NULL, ranked_ticket TEXT UNIQUE, "
+        "most_hearts BIGINT, collections BIGINT, most_coins BIGINT, worlds_won BIGINT, "
+        "fastest_collection BIGINT, life_worlds BIGINT, life_coins BIGINT, "
+        "life_us BIGINT NOT NULL, line TEXT NOT NULL, bytes ";
+    runs += database.BytesColumn();
+    runs += " NOT NULL)";
+    schema.push_back(std::move(runs));
+    schema.emplace_back("CREATE INDEX IF NOT EXISTS runs_by_day ON runs (daily, ranked)");
     InTransaction(database, [&schema](SqlSession& session) {
         for (const std::string& statement : schema)
             session.Run(statement, {});
@@ -108,13 +113,15 @@ Ticket BoardStore::IssueTicket(const std::string& date, const std::string& keyHa
     ticket.keyHash = keyHash;
     ticket.issuedMicros = nowMicros;
     InTransaction(database, [&](SqlSession& session) {
-        session.Run("INSERT INTO tickets (ticket, date, seed, key_hash, issued_us) "
-                    "VALUES ($1, $2, $3, $4, $5)",
-                    {ticket.ticket, date, std::int64_t{ticket.seed}, keyHash, nowMicros});
+        session.Run(
+            "INSERT INTO tickets (ticket, date, seed, key_hash, issued_us) "
+            "VALUES ($1, $2, $3, $4, $5)",
+            {ticket.ticket, date, std::int64_t{ticket.seed}, keyHash, nowMicros});
         ticket.ranked = !session
-                             .Run("INSERT INTO ranked_tickets (date, key_hash, ticket) "
-                                  "VALUES ($1, $2, $3) ON CONFLICT DO NOTHING RETURNING ticket",
-                                  {date, keyHash, ticket.ticket})
+                             .Run(
+                                 "INSERT INTO ranked_tickets (date, key_hash, ticket) "
+                                 "VALUES ($1, $2, $3) ON CONFLICT DO NOTHING RETURNING ticket",
+                                 {date, keyHash, ticket.ticket})
                              .empty();
     });
     return ticket;
@@ -152,8 +159,8 @@ Kept BoardStore::Keep(const RunCheck& check, const std::string& bytes, const std
             id = Number(sent[0][0]);
             return;
         }
-        bool ranked = ticket && ticket->ranked && ticket->keyHash == keyHash &&
-                      ticket->date == check.daily;
+        bool ranked =
+            ticket && ticket->ranked && ticket->keyHash == keyHash && ticket->date == check.daily;
         if (ranked) {
             ranked = session.Run("SELECT id FROM runs WHERE ranked_ticket = $1", {ticket->ticket})
                          .empty();
@@ -198,8 +205,8 @@ Kept BoardStore::Keep(const RunCheck& check, const std::string& bytes, const std
 std::optional<RunEntry> BoardStore::Run(std::int64_t id) {
     std::optional<RunEntry> entry;
     database.Use([&](SqlSession& session) {
-        const auto rows = session.Run(
-            std::string("SELECT ") + kEntryColumns + " FROM runs WHERE id = $1", {id});
+        const auto rows =
+            session.Run(std::string("SELECT ") + kEntryColumns + " FROM runs WHERE id = $1", {id});
         if (!rows.empty()) entry = EntryOf(rows[0]);
     });
     return entry;
@@ -216,10 +223,10 @@ std::optional<std::string> BoardStore::RunBytes(std::int64_t id) {
 std::vector<RunEntry> BoardStore::Runs(int page, int perPage) {
     std::vector<RunEntry> entries;
     database.Use([&](SqlSession& session) {
-        const auto rows = session.Run(std::string("SELECT ") + kEntryColumns +
-                                          " FROM runs ORDER BY id DESC LIMIT $1 OFFSET $2",
-                                      {std::int64_t{perPage},
-                                       std::int64_t{perPage} * (std::int64_t{page} - 1)});
+        const auto rows =
+            session.Run(std::string("SELECT ") + kEntryColumns +
+                            " FROM runs ORDER BY id DESC LIMIT $1 OFFSET $2",
+                        {std::int64_t{perPage}, std::int64_t{perPage} * (std::int64_t{page} - 1)});
         for (const SqlRow& row : rows)
             entries.push_back(EntryOf(row));
     });
@@ -257,13 +264,17 @@ Rankings BoardStore::Rank(const std::string& date, int perKind) {
         for (const RecordKindNames& names : kRecordKinds) {
             const std::string column = kKindColumns[static_cast<int>(names.kind)];
             const std::string order = names.fewerIsBetter ? " ASC" : " DESC";
-            const auto rows = session.Run(
-                "SELECT name, v, sent_us, speed, id FROM (SELECT name, " + column +
-                    " AS v, sent_us, speed, id, ROW_NUMBER() OVER (PARTITION BY speed, name "
-                    "ORDER BY " +
-                    column + order + ", id) AS n FROM runs WHERE " + column +
-                    " IS NOT NULL) AS best WHERE n = 1 ORDER BY speed DESC, v" + order + ", id",
-                {});
+            // Each name's best at each speed (n = 1), the best of those first.
+            std::string best = "SELECT name, v, sent_us, speed, id FROM (SELECT name, ";
+            best += column;
+            best += " AS v, sent_us, speed, id, ROW_NUMBER() OVER (PARTITION BY speed, name ";
+            best += "ORDER BY " + column;
+            best += order;
+            best += ", id) AS n FROM runs WHERE " + column;
+            best += " IS NOT NULL) AS best WHERE n = 1 ORDER BY speed DESC, v";
+            best += order;
+            best += ", id";
+            const auto rows = session.Run(best, {});
             speed = 0;
             rank = 0;
             for (const SqlRow& row : rows) {

@@ -41,8 +41,8 @@ struct RankedEntry {
     std::string name;
     std::string kind;  // "daily", or a kind's file name: "most-coins"
     std::int64_t value = 0;
-    std::int64_t coins = 0;        // daily: the most coins held in the life
-    std::int64_t lifeMicros = 0;   // daily: how long the life lasted
+    std::int64_t coins = 0;       // daily: the most coins held in the life
+    std::int64_t lifeMicros = 0;  // daily: how long the life lasted
     std::int64_t sentMicros = 0;
     int speed = 100;
     std::int64_t id = 0;

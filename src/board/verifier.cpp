@@ -59,8 +59,8 @@ Moved Transfer(int fd, char* data, std::size_t size, Clock::time_point deadline,
         if (ready < 0 && errno == EINTR) continue;
         if (ready < 0) return Moved::Ended;
         if (ready == 0) continue;  // the deadline is looked at again above
-        const ssize_t moved = writing ? write(fd, data + done, size - done)
-                                      : read(fd, data + done, size - done);
+        const ssize_t moved =
+            writing ? write(fd, data + done, size - done) : read(fd, data + done, size - done);
         if (moved < 0 && (errno == EINTR || errno == EAGAIN)) continue;
         if (moved <= 0) return Moved::Ended;
         done += static_cast<std::size_t>(moved);
@@ -104,12 +104,12 @@ VerifierPool::Worker Spawn(const std::vector<std::string>& command) {
     posix_spawn_file_actions_adddup2(&actions, toWorker[0], 0);
     posix_spawn_file_actions_adddup2(&actions, fromWorker[1], 1);
     std::vector<char*> argv;
+    argv.reserve(command.size() + 1);
     for (const std::string& word : command)
         argv.push_back(const_cast<char*>(word.c_str()));
     argv.push_back(nullptr);
     VerifierPool::Worker worker;
-    const int spawned =
-        posix_spawn(&worker.pid, argv[0], &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawn(&worker.pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(toWorker[0]);
     close(fromWorker[1]);
@@ -191,7 +191,8 @@ RunCheck VerifierPool::Check(std::string_view bytes) {
     if (moved == Moved::Done) {
         std::uint32_t size = 0;
         for (int i = 0; i < 4; ++i)
-            size |= static_cast<std::uint32_t>(static_cast<unsigned char>(answerLength[i])) << (8 * i);
+            size |= static_cast<std::uint32_t>(static_cast<unsigned char>(answerLength[i]))
+                    << (8 * i);
         moved = Moved::Ended;  // no answer is larger than a few hundred bytes
         if (size <= (1u << 20)) {
             answer.resize(size);

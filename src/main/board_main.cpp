@@ -206,9 +206,10 @@ int main(int argc, char** argv) {
         BoardStore store(*database);
         VerifierOptions verifying;
         verifying.command = {ThisProgram(), "--verifier"};
-        verifying.workers = options.workers > 0
-                                ? options.workers
-                                : std::max(2, static_cast<int>(std::thread::hardware_concurrency()));
+        verifying.workers =
+            options.workers > 0
+                ? options.workers
+                : std::max(2, static_cast<int>(std::thread::hardware_concurrency()));
         verifying.timeout = std::chrono::seconds(options.verifySeconds);
         VerifierPool verifier(verifying);
         Board board(store, verifier, NowMicros, options.board);
@@ -221,16 +222,15 @@ int main(int argc, char** argv) {
             std::cerr << "tovalinn-board: " << error << "\n";
             return 1;
         }
-        auto server = StartHttp(http, [&board](const Request& request) {
-            return Serve(board, request);
-        });
+        auto server =
+            StartHttp(http, [&board](const Request& request) { return Serve(board, request); });
         if (!server) {
             std::cerr << "tovalinn-board: could not start serving on " << options.listen << "\n";
             return 1;
         }
         const std::size_t colon = options.listen.rfind(':');
-        std::cerr << "tovalinn-board: listening on http://" << options.listen.substr(0, colon) << ":"
-                  << BoundPort(http.listening) << "/, keeping runs in " << kept << std::endl;
+        std::cerr << "tovalinn-board: listening on http://" << options.listen.substr(0, colon)
+                  << ":" << BoundPort(http.listening) << "/, keeping runs in " << kept << std::endl;
         int signal = 0;
         sigwait(&ending, &signal);
         std::cerr << "tovalinn-board: ending on " << (signal == SIGTERM ? "SIGTERM" : "SIGINT")

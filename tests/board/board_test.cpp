@@ -1,5 +1,7 @@
 // The board's answers, against a real SQLite file and real playback processes: only the HTTP
 // layer is left out (the process test covers it).
+#include "board/board.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -7,7 +9,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "board/board.h"
 #include "board/digest.h"
 #include "board/page.h"
 #include "recordings/run_recording.h"
@@ -81,7 +82,8 @@ struct BoardFixture : ::testing::Test {
         BoardOptions limits;
         limits.requestsPerMinute = 0;
         limits.runsPerMinute = 0;
-        board = std::make_unique<Board>(*store, *verifier, [this] { return now; }, limits);
+        board = std::make_unique<Board>(
+            *store, *verifier, [this] { return now; }, limits);
     }
 
     void TearDown() override {
@@ -287,10 +289,10 @@ TEST_F(BoardFixture, ARunThatDoesNotFitItsTicketIsRefused) {
          2 * play + 100 * kSecond, 50, 201},
         {"another day's caves", "2026-12-17", seed, ticket, ticket, play + kSecond, 100, 422},
         {"another seed", "2026-12-18", seed + 1, ticket, ticket, play + kSecond, 100, 422},
-        {"another key's ticket", "2026-12-18", seed, bob["ticket"], bob["ticket"],
-         play + kSecond, 100, 422},
-        {"a ticket the board never gave", "2026-12-18", seed, "made-up", "made-up",
-         play + kSecond, 100, 422},
+        {"another key's ticket", "2026-12-18", seed, bob["ticket"], bob["ticket"], play + kSecond,
+         100, 422},
+        {"a ticket the board never gave", "2026-12-18", seed, "made-up", "made-up", play + kSecond,
+         100, 422},
         {"the run carries another ticket", "2026-12-18", seed, "made-up", ticket, play + kSecond,
          100, 422},
     };
@@ -366,17 +368,18 @@ TEST(BoardRateLimit, EachAddressAndKeyHasItsOwnMinute) {
     for (int i = 0; i < 3; ++i)
         EXPECT_TRUE(limit.Take("a", t));
     EXPECT_FALSE(limit.Take("a", t));
-    EXPECT_TRUE(limit.Take("b", t));            // another address
-    EXPECT_TRUE(limit.Take("a", t + 20 * kSecond));   // a third of a minute gives one back
+    EXPECT_TRUE(limit.Take("b", t));                 // another address
+    EXPECT_TRUE(limit.Take("a", t + 20 * kSecond));  // a third of a minute gives one back
     EXPECT_FALSE(limit.Take("a", t + 20 * kSecond));
-    EXPECT_TRUE(RateLimit(0).Take("a", t));     // no limit
+    EXPECT_TRUE(RateLimit(0).Take("a", t));  // no limit
 }
 
 TEST_F(BoardFixture, TooManyRequestsAreAnswered429) {
     BoardOptions limits;
     limits.requestsPerMinute = 5;
     limits.runsPerMinute = 2;
-    Board limited(*store, *verifier, [this] { return now; }, limits);
+    Board limited(
+        *store, *verifier, [this] { return now; }, limits);
     Request request;
     request.method = "POST";
     request.path = "/api/runs";
