@@ -27,7 +27,7 @@ floor_of() {
 # The files of the rules library: what links without SFML's window, graphics and audio.
 rules_library() {
     find src/platform src/replay src/world src/actors src/rules src/recordings \
-        -name '*.cpp' -o -name '*.h' | grep -v -e '_drawing\.' | sort
+        -name '*.cpp' -o -name '*.h' | grep -v -e '_drawing\.' -e 'http_client\.' | sort
 }
 
 found=0
@@ -65,7 +65,7 @@ rm -f "$edges.loops"
 while IFS=: read -r file line text; do
     echo "$file:$line: the rules library may not include $text" >&2
     found=1
-done < <(rules_library | xargs grep -Hn -E '^#include [<"](SFML/(Graphics|Window|Audio)|AL/|media/sfml_compat\.h|world/sheet_drawing\.h)' || true)
+done < <(rules_library | xargs grep -Hn -E '^#include [<"](SFML/(Graphics|Window|Audio)|AL/|curl/|platform/http_client\.h|media/sfml_compat\.h|world/sheet_drawing\.h)' || true)
 
 [ "$found" -eq 0 ] && echo "includes: no circle, none up a floor, the rules stand alone"
 exit "$found"

@@ -1,5 +1,7 @@
 #include "desktop/command_line.h"
 
+#include "desktop/board_client.h"
+
 #ifndef TOVALINN_VERSION
 #define TOVALINN_VERSION "unknown"
 #endif
@@ -12,6 +14,7 @@ FileField FileOption(const std::string& name) {
     if (name == "--record") return &CommandLine::record;
     if (name == "--replay") return &CommandLine::replay;
     if (name == "--verify") return &CommandLine::verify;
+    if (name == "--submit") return &CommandLine::submit;
     return nullptr;
 }
 
@@ -37,6 +40,24 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
             command.*file = std::filesystem::path(std::u8string(value.begin(), value.end()));
             continue;
         }
+        if (name == "--board" || name == "--name") {
+            std::string value;
+            if (name.size() < argument.size()) {
+                value = argument.substr(name.size() + 1);
+            } else if (i + 1 < arguments.size()) {
+                value = arguments[++i];
+            }
+            if (name == "--board" && !IsBoardAddress(value)) {
+                command.error = "option '--board' needs an address, http://HOST[:PORT] or https://";
+                return command;
+            }
+            if (name == "--name" && !IsPlayerName(value)) {
+                command.error = "option '--name' needs 1 to 24 characters, no control characters";
+                return command;
+            }
+            (name == "--board" ? command.board : command.name) = value;
+            continue;
+        }
         if (argument == "--help") {
             command.help = true;
         } else if (argument == "--version") {
@@ -56,11 +77,13 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         }
     }
     const int runs = !command.record.empty() + !command.replay.empty() + !command.verify.empty() +
-                     command.records;
+                     command.records + !command.submit.empty();
     if (runs > 1) {
-        command.error = command.records
-                            ? "--records goes alone, without --record, --replay or --verify"
-                            : "--record, --replay and --verify go one at a time";
+        command.error =
+            command.records ? "--records goes alone, without --record, --replay or --verify"
+            : !command.submit.empty()
+                ? "--submit goes alone, without --record, --replay, --verify or --records"
+                : "--record, --replay and --verify go one at a time";
     } else if (command.daily && runs > 0 && command.record.empty()) {
         command.error =
             "--daily plays today's caves; it goes without --replay, --verify and --records";
@@ -84,6 +107,13 @@ std::string HelpText(const std::filesystem::path& settingsPath,
                        "                   status 0 the same run, 1 a different one, 2 no run\n"
                        "  --records        list the best lives kept as records, each run played\n"
                        "                   back first, and exit\n"
+                       "  --submit FILE    send a saved run to the board; exit status 0 counted,\n"
+                       "                   1 refused or not reached, 2 no run, board or name\n"
+                       "  --board URL      the board runs go to (kept in the settings)\n"
+                       "  --name NAME      the name they go under, 1 to 24 characters (kept)\n"
+                       "A board is sent the name, a key the game makes and keeps, and the run:\n"
+                       "nothing else, and nothing at all unless a board is set and Send runs is\n"
+                       "on (the options screen) or --submit is run.\n"
                        "  --help           show this help and exit\n"
                        "  --version        show the version and exit\n"
                        "\n"

@@ -17,12 +17,15 @@ struct CommandLine {
     std::filesystem::path verify;  // check this run without a window, and say how it went
     bool records = false;          // list the records kept, each checked first, and end
     bool daily = false;            // play today's caves: one life that counts
+    std::filesystem::path submit;  // send this run to the board, and end
+    std::string board;             // the board to send runs to, kept in the settings
+    std::string name;              // the name to send them under, kept in the settings
     std::string error;             // empty when every argument made sense
 };
 
 inline constexpr const char* kUsage =
     "Usage: tovalinn [--windowed] [--daily] [--record FILE | --replay FILE | --verify FILE |\n"
-    "                --records] [--help] [--version]";
+    "                --records | --submit FILE] [--board URL] [--name NAME] [--help] [--version]";
 
 // The arguments after the program's name.
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);

@@ -22,6 +22,15 @@ const sf::Color kNoteColour(170, 220, 255);
 constexpr float kColumnX[] = {24, 196, 290, 392};
 
 std::string OnOff(bool on) { return on ? "on" : "off"; }
+
+// The board as the row has room for it: its host, shortened; set with --board.
+std::string BoardShown(const std::string& board) {
+    if (board.empty()) return "none";
+    std::string host = board.substr(board.find("//") + 2);
+    constexpr std::size_t kRoom = 20;
+    if (host.size() > kRoom) host = host.substr(0, kRoom - 2) + "..";
+    return host;
+}
 std::string Percent(int value) { return std::to_string(value) + " %"; }
 
 int Clamp(int value, int low, int high) { return std::max(low, std::min(high, value)); }
@@ -305,6 +314,12 @@ void OptionsScreen::StepOnMain(int direction) {
         case OptionsRow::PixelPerfect:
             settings.pixelPerfect = !settings.pixelPerfect;
             return;
+        case OptionsRow::SendRuns:
+            settings.sendRuns = !settings.sendRuns;
+            if (settings.sendRuns && (settings.board.empty() || settings.playerName.empty())) {
+                note = "Set a board and a name first: tovalinn --board URL --name NAME";
+            }
+            return;
         default:
             return;
     }
@@ -376,6 +391,8 @@ void OptionsScreen::Draw(sf::RenderTarget& target, const sf::Font& font) const {
                 OnOff(settings.pixelPerfect),
                 "",
                 "",
+                BoardShown(settings.board),
+                OnOff(settings.sendRuns),
                 "",
                 "",
             };
@@ -389,6 +406,8 @@ void OptionsScreen::Draw(sf::RenderTarget& target, const sf::Font& font) const {
                 "Pixel-perfect (F10)",
                 "Records ...",
                 "Today's caves",
+                "Board",
+                "Send runs",
                 "Reset to defaults ...",
                 "Back",
             };
@@ -455,7 +474,8 @@ void OptionsScreen::Draw(sf::RenderTarget& target, const sf::Font& font) const {
             write.Line("Yes", kLeft, kFirstRowY + 4 * kRowHeight);
             break;
     }
-    write.Line(note, kLeft, size.y - 48, kNoteColour);
+    // The main page's rows reach further down: its note sits just above the keys' line.
+    write.Line(note, kLeft, size.y - (page == Page::Main ? 40 : 48), kNoteColour);
     write.Line("Arrows choose, Enter takes, Escape goes back, F1 closes", kLeft, size.y - 24,
                sf::Color(200, 200, 200));
 }

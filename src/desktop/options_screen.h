@@ -80,8 +80,10 @@ enum class OptionsRow {
     PixelPerfect,
     Records,
     TodaysCaves,
+    Board,
+    SendRuns,
     Reset,
     Back,
 };
-inline constexpr int kOptionsRows = 11;
+inline constexpr int kOptionsRows = 13;
 inline constexpr int kControlsRows = kActionCount + 1;  // each action, then Back

@@ -58,4 +58,5 @@ void RunRecording::EnterTodaysCaves(const TodaysCaves& caves, const std::filesys
     recorder = RunRecorder(caves.seed, recordTo.empty() ? "F9" : "--record");
     recorder.recorder.replay.daily = caves.date;
     daily.emplace(caves, folder);
+    daily->saved = dailySaved;
 }

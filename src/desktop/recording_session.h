@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -21,6 +22,8 @@ struct RunRecording {
     // Today's caves, once entered: their generator, and the one life that counts in them.
     std::optional<TodaysDraws> todaysDraws;
     std::optional<DailyLife> daily;
+    // Hears each of today's lives once it is saved; given to every life entered. May be empty.
+    std::function<void(const std::filesystem::path&, const Replay&)> dailySaved;
 
     RunRecording(unsigned seed, const std::filesystem::path& recordTo);
     ~RunRecording();

@@ -1,5 +1,6 @@
 #include "desktop/settings.h"
 
+#include "desktop/board_client.h"
 #include "platform/atomic_file.h"
 #include "platform/config_folder.h"
 #include "platform/read_file.h"
@@ -99,12 +100,14 @@ std::string ReadLine(std::string_view line, Settings& settings) {
     if (words.empty()) return "an empty line";
     const std::string_view name = words[0];
     const Settings defaults;
-    if (name == "fullscreen" || name == "pixel-perfect" || name == "pause-on-focus-loss") {
+    if (name == "fullscreen" || name == "pixel-perfect" || name == "pause-on-focus-loss" ||
+        name == "send-runs") {
         const std::optional<bool> value =
             words.size() == 2 ? ParseYesNo(words[1]) : std::optional<bool>();
         if (!value) return "wants yes or no";
         bool& setting = name == "fullscreen"      ? settings.fullscreen
                         : name == "pixel-perfect" ? settings.pixelPerfect
+                        : name == "send-runs"     ? settings.sendRuns
                                                   : settings.pauseOnFocusLoss;
         setting = *value;
         return {};
@@ -121,6 +124,17 @@ std::string ReadLine(std::string_view line, Settings& settings) {
             words.size() == 2 ? ParsePercent(words[1], IsGameSpeed) : std::optional<int>();
         if (!value) return "wants 100, 75 or 50";
         settings.gameSpeed = *value;
+        return {};
+    }
+    if (name == "board") {
+        if (words.size() != 2 || !IsBoardAddress(words[1])) return "wants a board's http address";
+        settings.board = words[1];
+        return {};
+    }
+    if (name == "name") {
+        const std::string_view player = line.substr(line.find(' ') + 1);
+        if (words.size() < 2 || !IsPlayerName(player)) return "wants 1 to 24 characters";
+        settings.playerName = player;
         return {};
     }
     if (name == "key") {
@@ -172,6 +186,10 @@ std::string FormatSettings(const Settings& settings) {
     text += "\npause-on-focus-loss ";
     text += YesNo(settings.pauseOnFocusLoss);
     text += "\ngame-speed " + std::to_string(settings.gameSpeed) + "\n";
+    // Only once the player has set them: a file without them is as it always was.
+    if (!settings.board.empty()) text += "board " + settings.board + "\n";
+    if (!settings.playerName.empty()) text += "name " + settings.playerName + "\n";
+    if (settings.sendRuns) text += "send-runs yes\n";
     for (int a = 0; a < kActionCount; ++a) {
         text += "key " + std::string(kActionNames[a].inFile);
         for (const KeyBinding& key : settings.bindings.keys[a]) {

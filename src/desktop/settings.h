@@ -19,6 +19,11 @@ struct Settings {
     bool pauseOnFocusLoss = false;
     int gameSpeed = 100;  // per cent: 100, 75 or 50
     Bindings bindings = DefaultBindings();
+    // A board to send runs to (--board), the name to send them under (--name), and whether new
+    // records and today's lives go there as they are made. Nothing is sent without all three.
+    std::string board = {};
+    std::string playerName = {};
+    bool sendRuns = false;
     bool operator==(const Settings&) const = default;
 };
 

@@ -1,4 +1,5 @@
 // Tovalinn: a tiny cave, a tiny heart, and things that crawl towards you.
+#include <chrono>
 #include <ctime>
 #include <iostream>
 #include <memory>
@@ -10,6 +11,7 @@
 #define TOVALINN_DATA_DIR ""
 #endif
 
+#include "desktop/board_client.h"
 #include "desktop/command_line.h"
 #include "desktop/daily_session.h"
 #include "desktop/data_directory.h"
@@ -20,6 +22,7 @@
 #include "desktop/presenter.h"
 #include "desktop/recording_session.h"
 #include "desktop/replay_session.h"
+#include "desktop/run_sender.h"
 #include "desktop/settings.h"
 #include "media/sfml_compat.h"
 #include "platform/read_file.h"
@@ -27,6 +30,38 @@
 #include "records/record_keeper.h"
 #include "records/records.h"
 #include "world/random_draw.h"
+
+namespace {
+
+// --board and --name are kept in the settings, which are written only when they change.
+Settings LoadSettingsWithBoard(const CommandLine& command, const std::filesystem::path& path) {
+    Settings settings = LoadSettings(path, std::cerr);
+    const Settings before = settings;
+    if (!command.board.empty()) settings.board = command.board;
+    if (!command.name.empty()) settings.playerName = command.name;
+    if (settings != before) (void)SaveSettings(path, settings, std::cerr);
+    return settings;
+}
+
+// With a board chosen to send to, today's caves are the board's, with its ticket for the run;
+// a board that cannot be reached costs one line, and the date's caves are played.
+TodaysCaves CavesOfToday(const Settings& settings) {
+    const TodaysCaves byDate = CavesByDate(std::time(nullptr));
+    if (settings.board.empty() || !settings.sendRuns) return byDate;
+    const std::string key = PlayersBoardKey(BoardKeyPath(), std::cerr);
+    if (key.empty()) return byDate;
+    HttpLimits quick;
+    quick.connect = std::chrono::seconds(3);
+    quick.total = std::chrono::seconds(6);
+    std::string why;
+    if (std::optional<TodaysCaves> caves = AskForTicket(settings.board, key, why, quick)) {
+        return *caves;
+    }
+    std::cerr << "tovalinn: today's caves without a ticket (" << why << "): the date's caves\n";
+    return byDate;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> arguments;
@@ -50,6 +85,12 @@ int main(int argc, char** argv) {
     if (!command.verify.empty()) return VerifyReplayFile(command.verify, std::cout, std::cerr);
     // So does listing the records, each of whose runs is checked the same way first.
     if (command.records) return ShowRecords(RecordFolder(), std::cout, std::cerr);
+    // And sending one to a board.
+    if (!command.submit.empty()) {
+        const Settings chosen = LoadSettingsWithBoard(command, SettingsPath());
+        return SubmitRunFile(command.submit, chosen.board, chosen.playerName, BoardKeyPath(),
+                             std::cout, std::cerr);
+    }
     // A run to watch is read and checked before anything opens, so a bad file costs one line
     // and needs no display.
     std::optional<Replay> watched;
@@ -86,7 +127,7 @@ int main(int argc, char** argv) {
     EnterDataDirectory(DataDirectoryCandidates(ExecutablePath(), TOVALINN_DATA_DIR));
 
     const std::filesystem::path settingsPath = SettingsPath();
-    const Settings settings = LoadSettings(settingsPath, std::cerr);
+    const Settings settings = LoadSettingsWithBoard(command, settingsPath);
     StartOptions options;
     options.seed = static_cast<unsigned>(std::time(nullptr));
     options.fullscreen = settings.fullscreen && !command.windowed;
@@ -100,7 +141,7 @@ int main(int argc, char** argv) {
         recording.emplace(options.seed, recordTo);
         // Today's caves are entered before the game carves its first world in them.
         if (command.daily) {
-            const TodaysCaves caves = CavesByDate(std::time(nullptr));
+            const TodaysCaves caves = CavesOfToday(settings);
             recording->EnterTodaysCaves(caves, ReplayFolder());
             options.seed = caves.seed;
         }
@@ -128,16 +169,30 @@ int main(int argc, char** argv) {
         game->sounds.effectsLevel = static_cast<float>(settings.effectsVolume) / 100.0f;
         WatchReplay(*game, io, watching->playback);
     } else {
-        PlayerOptions playerOptions(*game, presenter, [&settingsPath](const Settings& changed) {
-            (void)SaveSettings(settingsPath, changed, std::cerr);
-        });
+        // New records and today's lives go to the board as they are kept, when so chosen.
+        RunSender sender(BoardKeyPath());
+        sender.Choose(settings.board, settings.playerName, settings.sendRuns);
+        PlayerOptions playerOptions(
+            *game, presenter, [&settingsPath, &sender](const Settings& changed) {
+                sender.Choose(changed.board, changed.playerName, changed.sendRuns);
+                (void)SaveSettings(settingsPath, changed, std::cerr);
+            });
         // Only a game played here keeps records; one watched never does.
         std::optional<RecordKeeper> keeper;
         if (const std::filesystem::path folder = RecordFolder(); !folder.empty()) {
             keeper.emplace(folder);
+            keeper->kept = [&sender](const Record& record) {
+                sender.Send("the record " + RecordLabel(record.kind) + " " +
+                                FormatRecordValue(record.kind, record.value),
+                            record.file);
+            };
             recording->records = &*keeper;
             playerOptions.listRecords = [&keeper] { return keeper->Shown(); };
         }
+        recording->dailySaved = [&sender](const std::filesystem::path& file, const Replay& life) {
+            sender.Send("today's run", file, life.ticket);
+        };
+        if (recording->daily) recording->daily->saved = recording->dailySaved;
         recording->bindings = &presenter.remembered.bindings;
         recording->Listen(io);
         playerOptions.saveRun = [&recording] { (void)recording->SaveSoFar(); };

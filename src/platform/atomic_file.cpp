@@ -28,7 +28,7 @@ std::string Replace(const fs::path& from, const fs::path& to) {
     return std::system_category().message(static_cast<int>(GetLastError()));
 }
 
-std::string WriteAndFlush(const fs::path& path, std::string_view text) {
+std::string WriteAndFlush(const fs::path& path, std::string_view text, FileAccess) {
     FILE* file = _wfopen(path.c_str(), L"wb");
     if (!file) return ErrorText(errno);
     const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size() &&
@@ -49,11 +49,12 @@ std::string Replace(const fs::path& from, const fs::path& to) {
     return ErrorText(errno);
 }
 
-std::string WriteAndFlush(const fs::path& path, std::string_view text) {
+std::string WriteAndFlush(const fs::path& path, std::string_view text, FileAccess access) {
     // Whatever a killed save left under this name goes first (a file, longer or not, or a
     // link, or a pipe that would hold the game at open()), and the new file is made afresh.
     if (unlink(path.c_str()) != 0 && errno != ENOENT) return ErrorText(errno);
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                        access == FileAccess::OwnerOnly ? 0600 : 0644);
     if (fd < 0) return ErrorText(errno);
     const char* next = text.data();
     std::size_t left = text.size();
@@ -95,7 +96,7 @@ fs::path TemporaryFileFor(const fs::path& path) {
     return temporary;
 }
 
-std::string WriteFileAtomically(const fs::path& path, std::string_view text) {
+std::string WriteFileAtomically(const fs::path& path, std::string_view text, FileAccess access) {
     std::error_code error;
     const fs::path folder = path.parent_path();
     if (!folder.empty()) {
@@ -103,7 +104,7 @@ std::string WriteFileAtomically(const fs::path& path, std::string_view text) {
         if (error) return error.message();
     }
     const fs::path temporary = TemporaryFileFor(path);
-    std::string problem = WriteAndFlush(temporary, text);
+    std::string problem = WriteAndFlush(temporary, text, access);
     if (problem.empty()) problem = Replace(temporary, path);
     if (!problem.empty()) {
         fs::remove(temporary, error);

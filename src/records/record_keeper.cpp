@@ -79,8 +79,11 @@ void RecordKeeper::Work() {
             run = std::move(waiting.front());
             waiting.pop_front();
         }
-        for (const Record& record : book.Offer(run, std::cerr))
+        const std::vector<Record> records = book.Offer(run, std::cerr);
+        for (const Record& record : records)
             std::cout << NewRecordText(record) << "\n" << std::flush;
         publish();
+        // One run, however many kinds it beat, is one run to a board.
+        if (!records.empty() && kept) kept(records.front());
     }
 }

@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -32,6 +33,9 @@ struct RecordKeeper {
     std::vector<ShownRecord> shown;
 
     std::filesystem::path folder;
+    // Hears, on the keeper's thread, the first record each run set, once it is kept: the game
+    // may send it to a board. Set before the first frame; may be empty.
+    std::function<void(const Record&)> kept;
     std::thread worker;  // last: starts once everything above is in place
 
     explicit RecordKeeper(std::filesystem::path folder);
