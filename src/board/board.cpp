@@ -128,7 +128,7 @@ nlohmann::json RankedJson(const RankedEntry& entry) {
 
 // Brings the cached page and rankings up to the newest run and the day.
 void Refresh(Board& board) {
-    const std::string date = UtcDate(board.nowMicros());
+    const std::string date = UtcDay(board.nowMicros());
     const std::int64_t newest = board.store.NewestId();
     const std::lock_guard lock(board.cacheMutex);
     if (date == board.cachedDate && newest == board.cachedNewest) return;
@@ -164,7 +164,7 @@ Response RankingsAnswer(Board& board) {
 }
 
 Response Daily(Board& board, const Request& request) {
-    const std::string date = UtcDate(board.nowMicros());
+    const std::string date = UtcDay(board.nowMicros());
     if (request.method == "GET") {
         return Json(200, {{"date", date}, {"seed", board.store.DaySeed(date)}});
     }
@@ -345,7 +345,7 @@ Response Serve(Board& board, const Request& request) {
     }
 }
 
-std::string UtcDate(std::int64_t micros) { return UtcMoment(micros).substr(0, 10); }
+std::string UtcDay(std::int64_t micros) { return UtcMoment(micros).substr(0, 10); }
 
 std::string UtcMoment(std::int64_t micros) {
     const std::time_t seconds = static_cast<std::time_t>(micros / kSecond);

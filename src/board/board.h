@@ -64,7 +64,7 @@ struct Board {
 Response Serve(Board& board, const Request& request);
 
 // The board's clock as people read it: "2026-12-18" and "2026-12-18T10:04:55Z".
-std::string UtcDate(std::int64_t micros);
+std::string UtcDay(std::int64_t micros);
 std::string UtcMoment(std::int64_t micros);
 // The refusal every error is: a status and {"error": "one line"}.
 Response Refusal(int status, const std::string& line);

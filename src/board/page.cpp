@@ -30,7 +30,7 @@ std::string Download(std::int64_t id) {
 std::string Row(const RankedEntry& entry, const std::string& value) {
     return "<tr><td class=\"rank\">" + std::to_string(entry.rank) + "</td><td class=\"name\">" +
            EscapeHtml(entry.name) + "</td><td>" + EscapeHtml(value) + "</td><td>" +
-           UtcDate(entry.sentMicros) + "</td><td>" + SpeedText(entry.speed) + "</td><td>" +
+           UtcDay(entry.sentMicros) + "</td><td>" + SpeedText(entry.speed) + "</td><td>" +
            Download(entry.id) + "</td></tr>\n";
 }
 
@@ -171,7 +171,7 @@ std::string RenderPage(const Rankings& rankings, unsigned daySeed,
                                      : entry.ranked      ? "today's caves"
                                                          : "today's caves, practice";
             page += "<tr><td class=\"name\">" + EscapeHtml(entry.name) + "</td><td>" +
-                    Download(entry.id) + "</td><td>" + UtcDate(entry.sentMicros) + "</td><td>" +
+                    Download(entry.id) + "</td><td>" + UtcDay(entry.sentMicros) + "</td><td>" +
                     SpeedText(entry.speed) + "</td><td>" + what + "</td></tr>\n";
         }
         page += "</table>\n";

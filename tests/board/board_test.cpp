@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -58,7 +60,9 @@ Replay PlayDaily(unsigned seed, const std::string& date, const std::string& tick
     return replay;
 }
 
-struct BoardFixture : ::testing::Test {
+// The same tests against each store: SQLite always, PostgreSQL when with_postgres.sh has made a
+// cluster for them (TOVALINN_TEST_POSTGRES).
+struct BoardFixture : ::testing::TestWithParam<const char*> {
     fs::path folder;
     std::unique_ptr<SqlDatabase> database;
     std::unique_ptr<BoardStore> store;
@@ -67,13 +71,21 @@ struct BoardFixture : ::testing::Test {
     std::int64_t now = kMorning;
 
     void SetUp() override {
-        folder = fs::path(TOVALINN_TEST_HOMES) /
-                 (std::string("board-") +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" +
-                  std::to_string(getpid()));
+        std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(test.begin(), test.end(), '/', '-');
+        folder = fs::path(TOVALINN_TEST_HOMES) / ("board-" + test + "-" + std::to_string(getpid()));
         fs::remove_all(folder);
         fs::create_directories(folder);
-        database = OpenSqlite((folder / "board.sqlite").string());
+        if (std::string(GetParam()) == "PostgreSQL") {
+            const char* url = std::getenv("TOVALINN_TEST_POSTGRES");
+            if (url == nullptr) GTEST_SKIP() << "no PostgreSQL cluster: run under with_postgres.sh";
+            database = OpenPostgres(url, 4);
+            database->Use([](SqlSession& session) {
+                session.Run("DROP TABLE IF EXISTS runs, tickets, ranked_tickets, names, days", {});
+            });
+        } else {
+            database = OpenSqlite((folder / "board.sqlite").string());
+        }
         store = std::make_unique<BoardStore>(*database);
         VerifierOptions options;
         options.command = {TOVALINN_BOARD_PROGRAM, "--verifier"};
@@ -133,7 +145,7 @@ std::string ErrorOf(const Response& answer) {
     return nlohmann::json::parse(answer.body).value("error", "");
 }
 
-TEST_F(BoardFixture, AShippedRunCountsAsItsPlaybackShowsAndBelongsToItsFirstKey) {
+TEST_P(BoardFixture, AShippedRunCountsAsItsPlaybackShowsAndBelongsToItsFirstKey) {
     const std::string run = Shipped("eight-hearts");
     const Response kept = Send("Ada", kAda, run);
     ASSERT_EQ(kept.status, 201) << kept.body;
@@ -175,7 +187,7 @@ TEST_F(BoardFixture, AShippedRunCountsAsItsPlaybackShowsAndBelongsToItsFirstKey)
     EXPECT_EQ(Ask("GET", "/api/runs?page=x").status, 400);
 }
 
-TEST_F(BoardFixture, WhatIsNoRunOrNotTheRunItSaysIsRefused) {
+TEST_P(BoardFixture, WhatIsNoRunOrNotTheRunItSaysIsRefused) {
     const std::string run = Shipped("death-and-restart");
     Replay changed = *DecodeReplay(run).replay;
     std::vector<RecordedFrame> frames = FramesOf(changed);
@@ -204,7 +216,7 @@ TEST_F(BoardFixture, WhatIsNoRunOrNotTheRunItSaysIsRefused) {
     EXPECT_EQ(nlohmann::json::parse(Ask("GET", "/api/runs").body)["runs"].size(), 0u);
 }
 
-TEST_F(BoardFixture, HeadersAreCheckedBeforeTheRunIsPlayed) {
+TEST_P(BoardFixture, HeadersAreCheckedBeforeTheRunIsPlayed) {
     const std::string run = Shipped("gamepad");
     struct Case {
         const char* what;
@@ -232,7 +244,7 @@ TEST_F(BoardFixture, HeadersAreCheckedBeforeTheRunIsPlayed) {
     EXPECT_EQ(Send("Eve", "eve-key-0123456789", Shipped("eight-hearts"), "t-1").status, 400);
 }
 
-TEST_F(BoardFixture, ADailyRunIsRankedOnceAKeyAndOnlyWhenItFitsItsTicket) {
+TEST_P(BoardFixture, ADailyRunIsRankedOnceAKeyAndOnlyWhenItFitsItsTicket) {
     const nlohmann::json first = Ticket(kAda);
     EXPECT_TRUE(first["ranked"]);
     EXPECT_EQ(first["date"], "2026-12-18");
@@ -265,7 +277,7 @@ TEST_F(BoardFixture, ADailyRunIsRankedOnceAKeyAndOnlyWhenItFitsItsTicket) {
     EXPECT_FALSE(nlohmann::json::parse(practice.body)["ranked"]);
 }
 
-TEST_F(BoardFixture, ARunThatDoesNotFitItsTicketIsRefused) {
+TEST_P(BoardFixture, ARunThatDoesNotFitItsTicketIsRefused) {
     const nlohmann::json ada = Ticket(kAda);
     const nlohmann::json bob = Ticket(kBob);
     const unsigned seed = ada["seed"];
@@ -308,7 +320,7 @@ TEST_F(BoardFixture, ARunThatDoesNotFitItsTicketIsRefused) {
     }
 }
 
-TEST_F(BoardFixture, TodaysRankingOrdersWorldsThenCoinsThenTime) {
+TEST_P(BoardFixture, TodaysRankingOrdersWorldsThenCoinsThenTime) {
     // Stored straight, so that the order alone is tested: three lives of today, one of a
     // slower speed, and yesterday's.
     struct Life {
@@ -350,7 +362,7 @@ TEST_F(BoardFixture, TodaysRankingOrdersWorldsThenCoinsThenTime) {
     EXPECT_EQ(order, (std::vector<std::string>{"far 1", "rich 2", "fast 3", "slow 4", "gentle 1"}));
 }
 
-TEST_F(BoardFixture, NamesReachThePageAsTextNeverAsMarkup) {
+TEST_P(BoardFixture, NamesReachThePageAsTextNeverAsMarkup) {
     const std::string name = "<script>x</script>&\"'";
     ASSERT_EQ(Send(name, kAda, Shipped("eight-hearts")).status, 201);
     const Response page = Ask("GET", "/");
@@ -361,6 +373,9 @@ TEST_F(BoardFixture, NamesReachThePageAsTextNeverAsMarkup) {
     EXPECT_NE(page.body.find("/runs/1.replay"), std::string::npos);
     EXPECT_NE(page.body.find("tovalinn --replay"), std::string::npos);
 }
+
+INSTANTIATE_TEST_SUITE_P(Stores, BoardFixture, ::testing::Values("SQLite", "PostgreSQL"),
+                         [](const auto& info) { return std::string(info.param); });
 
 TEST(BoardRateLimit, EachAddressAndKeyHasItsOwnMinute) {
     RateLimit limit(3);
@@ -374,7 +389,7 @@ TEST(BoardRateLimit, EachAddressAndKeyHasItsOwnMinute) {
     EXPECT_TRUE(RateLimit(0).Take("a", t));  // no limit
 }
 
-TEST_F(BoardFixture, TooManyRequestsAreAnswered429) {
+TEST_P(BoardFixture, TooManyRequestsAreAnswered429) {
     BoardOptions limits;
     limits.requestsPerMinute = 5;
     limits.runsPerMinute = 2;
