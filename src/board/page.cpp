@@ -29,7 +29,7 @@ std::string Download(std::int64_t id) {
 
 std::string Row(const RankedEntry& entry, const std::string& value) {
     return "<tr><td class=\"rank\">" + std::to_string(entry.rank) + "</td><td class=\"name\">" +
-           EscapeHtml(entry.name) + "</td><td>" + EscapeHtml(value) + "</td><td>" +
+           EscapeHtml(entry.name) + "</td><td>" + EscapeHtml(value) + "</td><td class=\"date\">" +
            UtcDay(entry.sentMicros) + "</td><td>" + SpeedText(entry.speed) + "</td><td>" +
            Download(entry.id) + "</td></tr>\n";
 }
@@ -37,7 +37,7 @@ std::string Row(const RankedEntry& entry, const std::string& value) {
 std::string TableHead(const std::string& caption, const char* valueName) {
     return "<table><caption>" + EscapeHtml(caption) +
            "</caption>\n<tr><th>#</th><th>Name</th><th>" + valueName +
-           "</th><th>Date</th><th>Speed</th><th>Run</th></tr>\n";
+           "</th><th class=\"date\">Date</th><th>Speed</th><th>Run</th></tr>\n";
 }
 
 constexpr const char* kStyle = R"(
@@ -62,11 +62,12 @@ tr:nth-child(odd) td { background: #262626; }
 td.name { overflow-wrap: anywhere; word-break: break-word; }
 td.rank { color: #ba5632; }
 a { color: #66b3dd; }
+td a, td.date { white-space: nowrap; }
 code { color: #cbcdd6; overflow-wrap: anywhere; }
 .none { color: #8a8a8a; }
 @media (max-width: 40rem) {
   body { font-size: 14px; }
-  th:nth-child(4), td:nth-child(4) { display: none; }
+  .date { display: none; }
   th, td { padding: 0.1rem 0.2rem; }
 }
 )";
@@ -165,14 +166,16 @@ std::string RenderPage(const Rankings& rankings, unsigned daySeed,
     if (newest.empty()) {
         page += "<p class=\"none\">No run yet.</p>\n";
     } else {
-        page += "<table>\n<tr><th>Name</th><th>Run</th><th>Date</th><th>Speed</th><th></th></tr>\n";
+        page +=
+            "<table>\n<tr><th>Name</th><th>Run</th><th "
+            "class=\"date\">Date</th><th>Speed</th><th></th></tr>\n";
         for (const RunEntry& entry : newest) {
             const std::string what = entry.daily.empty() ? ""
                                      : entry.ranked      ? "today's caves"
                                                          : "today's caves, practice";
             page += "<tr><td class=\"name\">" + EscapeHtml(entry.name) + "</td><td>" +
-                    Download(entry.id) + "</td><td>" + UtcDay(entry.sentMicros) + "</td><td>" +
-                    SpeedText(entry.speed) + "</td><td>" + what + "</td></tr>\n";
+                    Download(entry.id) + "</td><td class=\"date\">" + UtcDay(entry.sentMicros) +
+                    "</td><td>" + SpeedText(entry.speed) + "</td><td>" + what + "</td></tr>\n";
         }
         page += "</table>\n";
     }
