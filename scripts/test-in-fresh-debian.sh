@@ -4,7 +4,9 @@
 # how CI proves that the README's commands install everything they need on every release.
 #   test-in-fresh-debian.sh RELEASE [COMMAND]    RELEASE: bookworm, trixie, sid, ...
 # COMMAND defaults to ./test.sh. Needs root (debootstrap, mounts, chroot). The whole output goes
-# to standard output; the exit code is the command's.
+# to standard output; the exit code is the command's. With TOVALINN_CI_CACHE=DIR, the root's
+# cache of Windows libraries (~/.cache/tovalinn-windows, keyed on every source version, the tool
+# chain and the recipe) is DIR/windows on this machine, so that it outlives the root.
 set -euo pipefail
 [ $# -ge 1 ] || { sed -n '2,7p' "$0"; exit 2; }
 release=$1
@@ -23,7 +25,14 @@ archive=$(sed -n 's/^URIs: *//p' /etc/apt/sources.list.d/debian.sources 2>/dev/n
 
 root=$(mktemp -d "/var/tmp/tovalinn-$release.XXXXXX")
 cleanup() {
-    for mount in dev/pts dev proc sys tmp; do umount -l "$root/$mount" 2>/dev/null || true; done
+    for mount in root/.cache/tovalinn-windows dev/pts dev proc sys tmp; do
+        umount -l "$root/$mount" 2>/dev/null || true
+    done
+    # The kept cache lies on the same file system: never remove the root while it is mounted.
+    if mountpoint -q "$root/root/.cache/tovalinn-windows" 2>/dev/null; then
+        echo "left $root in place: the kept cache is still mounted in it" >&2
+        return
+    fi
     rm -rf --one-file-system "$root"
 }
 trap cleanup EXIT
@@ -46,6 +55,10 @@ mount --bind /sys "$root/sys"
 mount --bind /dev "$root/dev"
 mount --bind /dev/pts "$root/dev/pts"
 mount -t tmpfs tmpfs "$root/tmp"
+if [ -n "${TOVALINN_CI_CACHE:-}" ]; then
+    mkdir -p "$TOVALINN_CI_CACHE/windows" "$root/root/.cache/tovalinn-windows"
+    mount --bind "$TOVALINN_CI_CACHE/windows" "$root/root/.cache/tovalinn-windows"
+fi
 git clone -q "$project" "$root/opt/tovalinn"
 
 echo "== running '$command' in the fresh $release root"
