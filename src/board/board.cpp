@@ -7,6 +7,7 @@
 
 #include "board/digest.h"
 #include "board/page.h"
+#include "board/request_parts.h"
 #include "recordings/run_recording.h"
 
 namespace {
@@ -35,54 +36,6 @@ Response Json(int status, const nlohmann::json& json) {
 std::string Header(const Request& request, const std::string& name) {
     const auto at = request.headers.find(name);
     return at == request.headers.end() ? "" : at->second;
-}
-
-bool IsToken(const std::string& text, std::size_t shortest, std::size_t longest) {
-    if (text.size() < shortest || text.size() > longest) return false;
-    return std::all_of(text.begin(), text.end(), [](char c) {
-        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-               c == '-' || c == '_';
-    });
-}
-
-// 1 to 24 characters of UTF-8, none of them a control character, and no space at either end.
-bool IsName(const std::string& name) {
-    if (name.empty() || name.front() == ' ' || name.back() == ' ') return false;
-    std::size_t characters = 0;
-    for (std::size_t i = 0; i < name.size();) {
-        const auto byte = static_cast<unsigned char>(name[i]);
-        int length = 0;
-        std::uint32_t code = 0;
-        if (byte < 0x80) {
-            length = 1;
-            code = byte;
-        } else if ((byte & 0xe0) == 0xc0) {
-            length = 2;
-            code = byte & 0x1f;
-        } else if ((byte & 0xf0) == 0xe0) {
-            length = 3;
-            code = byte & 0x0f;
-        } else if ((byte & 0xf8) == 0xf0) {
-            length = 4;
-            code = byte & 0x07;
-        } else {
-            return false;
-        }
-        if (i + static_cast<std::size_t>(length) > name.size()) return false;
-        for (int k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(name[i + static_cast<std::size_t>(k)]);
-            if ((next & 0xc0) != 0x80) return false;
-            code = code << 6 | (next & 0x3f);
-        }
-        const std::uint32_t shortestOf[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (code < shortestOf[length] || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
-            return false;
-        if (code < 0x20 || (code >= 0x7f && code <= 0x9f) || code == 0x2028 || code == 0x2029)
-            return false;
-        i += static_cast<std::size_t>(length);
-        ++characters;
-    }
-    return characters <= 24;
 }
 
 nlohmann::json EntryJson(const RunEntry& entry) {
@@ -210,7 +163,7 @@ Response SendRun(Board& board, const Request& request) {
     const std::string name = Header(request, "x-tovalinn-name");
     const std::string key = Header(request, "x-tovalinn-key");
     std::string ticketText = Header(request, "x-tovalinn-ticket");
-    if (!IsName(name)) {
+    if (!IsPlayerName(name)) {
         return Refusal(400,
                        "X-Tovalinn-Name must be 1 to 24 characters, none a control "
                        "character, with no space at either end");
@@ -259,12 +212,9 @@ Response SendRun(Board& board, const Request& request) {
 Response RunList(Board& board, const Request& request) {
     int page = 1;
     if (const auto at = request.query.find("page"); at != request.query.end()) {
-        const std::string& text = at->second;
-        if (text.empty() || text.size() > 6 ||
-            !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
-            (page = std::stoi(text)) < 1) {
-            return Refusal(400, "page must be a number from 1");
-        }
+        const std::optional<int> asked = PageNumber(at->second);
+        if (!asked) return Refusal(400, "page must be a number from 1");
+        page = *asked;
     }
     nlohmann::json runs = nlohmann::json::array();
     for (const RunEntry& entry : board.store.Runs(page, kRunsPerPage))
@@ -273,19 +223,15 @@ Response RunList(Board& board, const Request& request) {
 }
 
 Response Download(Board& board, const std::string& path) {
-    // "/runs/" digits ".replay"
-    const std::string digits = path.substr(6, path.size() - 6 - 7);
-    if (digits.empty() || digits.size() > 18 ||
-        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-        return Refusal(404, "no such run");
-    }
-    const std::optional<std::string> bytes = board.store.RunBytes(std::stoll(digits));
+    const std::optional<std::int64_t> id = RunIdOfPath(path);
+    if (!id) return Refusal(404, "no such run");
+    const std::optional<std::string> bytes = board.store.RunBytes(*id);
     if (!bytes) return Refusal(404, "no such run");
     Response response;
     response.type = "application/octet-stream";
     response.body = *bytes;
-    response.headers.emplace_back("Content-Disposition",
-                                  "attachment; filename=\"tovalinn-" + digits + ".replay\"");
+    response.headers.emplace_back("Content-Disposition", "attachment; filename=\"tovalinn-" +
+                                                             std::to_string(*id) + ".replay\"");
     return response;
 }
 
@@ -296,11 +242,6 @@ Response Font(const Board& board) {
     response.body = board.font;
     response.headers.emplace_back("Cache-Control", "public, max-age=86400");
     return response;
-}
-
-bool EndsWith(const std::string& text, std::string_view end) {
-    return text.size() >= end.size() &&
-           text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
 Response Route(Board& board, const Request& request) {
@@ -317,7 +258,7 @@ Response Route(Board& board, const Request& request) {
         if (post) return SendRun(board, request);
         return get ? RunList(board, request) : Refusal(405, "only GET and POST here");
     }
-    if (path.rfind("/runs/", 0) == 0 && EndsWith(path, ".replay") && path.size() > 13) {
+    if (path.rfind("/runs/", 0) == 0) {
         return get ? Download(board, path) : Refusal(405, "only GET here");
     }
     return Refusal(404, "nothing here");

@@ -51,7 +51,8 @@ run="$project/tests/replays/eight-hearts.replay"
 status=$(curl -s -o "$work/answer" -w '%{http_code}' --max-time 30 -X POST -H 'X-Tovalinn-Name: Ada' \
     -H 'X-Tovalinn-Key: key-of-ada-0123456789' --data-binary "@$run" "$a/api/runs")
 [ "$status" = 201 ] || fail "board a answered $status: $(cat "$work/answer")"
-curl -s --max-time 10 "$b/" | grep -q '>Ada<' || fail "board b's page does not show the run sent to a"
+curl -s --max-time 10 "$b/" >"$work/page-b.html"
+grep -q '>Ada<' "$work/page-b.html" || fail "board b's page does not show the run sent to a"
 curl -s --max-time 10 -o "$work/download" "$b/runs/1.replay"
 cmp -s "$run" "$work/download" || fail "board b does not give back the run sent to a"
 status=$(curl -s -o /dev/null -w '%{http_code}' --max-time 30 -X POST -H 'X-Tovalinn-Name: Ada' \
