@@ -1,17 +1,19 @@
 // Writes COUNT short runs, each a different one (the character walks one more frame than in the
-// run before), as FOLDER/run-1.replay, run-2.replay, …: for the board's process test, which
-// sends many distinct runs at once.
-//   make_runs FOLDER COUNT
+// run before), as FOLDER/run-1.replay, run-2.replay, …: for the board's process tests, which
+// send many distinct runs at once. With "forged", also FOLDER/forged.replay: the first run with
+// one frame's keys changed after it was played, which no longer plays back as recorded.
+//   make_runs FOLDER COUNT [forged]
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "recordings/run_recording.h"
 #include "world/random_draw.h"
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::cerr << "usage: make_runs FOLDER COUNT\n";
+    if (argc != 3 && !(argc == 4 && std::string(argv[3]) == "forged")) {
+        std::cerr << "usage: make_runs FOLDER COUNT [forged]\n";
         return 2;
     }
     const int count = std::stoi(argv[2]);
@@ -29,10 +31,20 @@ int main(int argc, char** argv) {
             game.time.Advance(1.0f / 30);
         }
         SetDrawObserver({});
+        const Replay played = recorder.Finished();
         std::ofstream out(std::string(argv[1]) + "/run-" + std::to_string(run) + ".replay",
                           std::ios::binary);
-        out << EncodeReplay(recorder.Finished());
+        out << EncodeReplay(played);
         if (!out) return 1;
+        if (run == 1 && argc == 4) {
+            Replay forged = played;
+            std::vector<RecordedFrame> frames = FramesOf(forged);
+            frames[40].keyBits ^= 1u << 6;  // walks right where it stood
+            SetFrames(forged, frames);
+            std::ofstream lie(std::string(argv[1]) + "/forged.replay", std::ios::binary);
+            lie << EncodeReplay(forged);
+            if (!lie) return 1;
+        }
     }
     return 0;
 }
