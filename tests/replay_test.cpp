@@ -161,11 +161,12 @@ TEST(ReplayFile, ASpeedADayAndATicketAreKeptInTheNewestFormat) {
         {75, "", "", true},
         {50, "2026-12-18", "", true},
         {100, "2026-12-18", "t-Zq_09", true},
-        {60, "", "", false},                        // no such speed
-        {100, "2026-12-8", "", false},              // not a date
-        {100, "2026-12-18", "a ticket", false},     // a space
-        {100, "", "t-1", false},                    // a ticket without a day
-        {100, "2026-12-18", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", false},  // too long
+        {60, "", "", false},                     // no such speed
+        {100, "2026-12-8", "", false},           // not a date
+        {100, "2026-12-18", "a ticket", false},  // a space
+        {100, "", "t-1", false},                 // a ticket without a day
+        {100, "2026-12-18", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa",
+         false},  // too long
     };
     const Replay played = RecordADeathAndARestart();
     for (const Case& c : cases) {
