@@ -1,9 +1,16 @@
 # Installs Tovalinn like a desktop game: the program in bin/, its pictures, sounds, font and
 # readme in share/tovalinn/files/, a few recorded runs in share/tovalinn/replays/, and the launcher entry, icon and AppStream description
-# where desktops look for them.
+# where desktops look for them. The board, a server any user may run, goes to bin/ too, with
+# its manual page.
 include(GNUInstallDirs)
 
 install(TARGETS tovalinn RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+if(TOVALINN_BOARD)
+    # Debian keeps the game in games/ but the board, which is no game, in bin/.
+    set(TOVALINN_BOARD_INSTALL_BINDIR "${CMAKE_INSTALL_BINDIR}"
+        CACHE STRING "Folder below the prefix that receives tovalinn-board")
+    install(TARGETS tovalinn-board RUNTIME DESTINATION ${TOVALINN_BOARD_INSTALL_BINDIR})
+endif()
 
 set(TOVALINN_ASSET_FILES
     sprites.png titlescreen.png digi.ttf
