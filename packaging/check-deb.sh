@@ -4,9 +4,9 @@
 # source, installs build-essential and what `apt-get build-dep ./` names and nothing else,
 # builds the source and binary packages, runs lintian (errors, warnings, info and pedantic
 # tags, experimental ones too) and blhc on the build log, removes every build tool, installs the
-# package with apt alone, runs the autopkgtest tests of debian/tests against the installed
-# package, then purges it and checks that nothing of it is left. Run as root from the project
-# root, e.g.
+# two packages (the game, tovalinn, and its board, tovalinn-board) with apt alone, runs the
+# autopkgtest tests of debian/tests against them, then purges them and checks that nothing of
+# either is left. Run as root from the project root, e.g.
 #   scripts/test-in-fresh-debian.sh trixie packaging/check-deb.sh
 # Exits 1 on the first failed check.
 set -euo pipefail
@@ -45,7 +45,9 @@ packaging/build-deb.sh "$work/deb" >"$work/build-deb.out" 2>&1 || {
     fail "the packages did not build"
 }
 package=$(tail -n 1 "$work/build-deb.out")
+board_package=$work/deb/tovalinn-board_${version}_$arch.deb
 ls "$work/deb"
+[ -f "$board_package" ] || fail "no $(basename "$board_package") was built"
 scripts/check-copyright.sh "$work/deb/tovalinn_$version.tar.xz" ||
     fail "debian/copyright misses files of the source package"
 
@@ -90,11 +92,13 @@ for tool in cmake ninja g++ gcc c++ cc dpkg-shlibdeps dh lintian blhc; do
         fail "$tool is still installed"
     fi
 done
-echo "package: $package"
+echo "packages: $package $board_package"
 
-# What exists of the package's paths before it is installed, to compare after the purge.
+# What exists of the packages' paths before they are installed, to compare after the purge.
 paths=$work/paths
-dpkg-deb -c "$package" | awk '{ print $6 }' | sed 's|^\./|/|; s|/$||' | grep -v '^$' >"$paths"
+for deb in "$package" "$board_package"; do
+    dpkg-deb -c "$deb" | awk '{ print $6 }' | sed 's|^\./|/|; s|/$||' | grep -v '^$'
+done | sort -u >"$paths"
 existing() {
     local path
     while read -r path; do
@@ -103,33 +107,47 @@ existing() {
 }
 existing >"$work/before"
 
-step "installing the package with apt"
-apt-get install -y -qq "$package" >"$work/apt.log" 2>&1 || { cat "$work/apt.log"; fail "apt could not install the package"; }
+step "installing the packages with apt"
+apt-get install -y -qq "$package" "$board_package" >"$work/apt.log" 2>&1 || {
+    cat "$work/apt.log"
+    fail "apt could not install the packages"
+}
+unit=$(dpkg -L tovalinn-board | grep '/systemd/system/tovalinn-board\.service$' || true)
+[ -n "$unit" ] || fail "tovalinn-board installs no tovalinn-board.service"
 for file in /usr/games/tovalinn /usr/share/games/tovalinn/files/titlescreen.png \
     /usr/share/games/tovalinn/files/digi.ttf \
     /usr/share/applications/io.github.tovalinn.Tovalinn.desktop \
     /usr/share/metainfo/io.github.tovalinn.Tovalinn.metainfo.xml \
-    /usr/share/doc/tovalinn/copyright /usr/share/doc/tovalinn/changelog.gz; do
+    /usr/share/doc/tovalinn/copyright /usr/share/doc/tovalinn/changelog.gz \
+    /usr/bin/tovalinn-board /usr/share/man/man1/tovalinn-board.1.gz \
+    /usr/share/doc/tovalinn-board/copyright; do
     [ -e "$file" ] || fail "$file is not installed"
 done
-# Before any test brings a library along: everything the program links came with it.
-if ldd /usr/games/tovalinn | grep 'not found'; then
-    fail "the installed program misses libraries its package does not pull in"
-fi
+# Each package holds its own program alone.
+! dpkg -L tovalinn | grep -q board || fail "the game's package holds files of the board"
+! dpkg -L tovalinn-board | grep -q /games/ || fail "the board's package holds files of the game"
+# Before any test brings a library along: everything the programs link came with them.
+for program in /usr/games/tovalinn /usr/bin/tovalinn-board; do
+    if ldd "$program" | grep 'not found'; then
+        fail "$program misses libraries its package does not pull in"
+    fi
+done
 
 step "autopkgtest against the installed package"
 apt_install autopkgtest
 autopkgtest_status=0
-autopkgtest --output-dir "$work/autopkgtest" "$project/" "$package" -- null ||
+autopkgtest --output-dir "$work/autopkgtest" "$project/" "$package" "$board_package" -- null ||
     autopkgtest_status=$?
 cat "$work/autopkgtest/summary"
 [ "$autopkgtest_status" = 0 ] || fail "autopkgtest failed (exit $autopkgtest_status)"
 
-step "purging the package"
-apt-get purge -y -qq tovalinn >/dev/null
-! dpkg-query -W -f='${Status}\n' tovalinn 2>/dev/null | grep -q installed ||
-    fail "tovalinn is still installed"
-# A path of the package that is there now but was not before, and that no other package
+step "purging the packages"
+apt-get purge -y -qq tovalinn tovalinn-board >/dev/null
+for name in tovalinn tovalinn-board; do
+    ! dpkg-query -W -f='${Status}\n' "$name" 2>/dev/null | grep -q installed ||
+        fail "$name is still installed"
+done
+# A path of the packages that is there now but was not before, and that no other package
 # owns, was left behind.
 existing >"$work/after"
 leftovers=()
@@ -140,8 +158,12 @@ if [ ${#leftovers[@]} -gt 0 ]; then
     printf '  left: %s\n' "${leftovers[@]}"
     fail "the purge left files of the package behind"
 fi
-for path in /usr/games/tovalinn /usr/share/games/tovalinn /usr/share/doc/tovalinn; do
-    [ ! -e "$path" ] || fail "$path is left after the purge"
+# The service's enabling goes with it.
+for path in /usr/games/tovalinn /usr/share/games/tovalinn /usr/share/doc/tovalinn \
+    /usr/bin/tovalinn-board /usr/share/doc/tovalinn-board \
+    /etc/systemd/system/multi-user.target.wants/tovalinn-board.service \
+    /var/lib/systemd/deb-systemd-helper-enabled/tovalinn-board.service.dsh-also; do
+    if [ -e "$path" ] || [ -L "$path" ]; then fail "$path is left after the purge"; fi
 done
 
 echo "check-deb: passed in $(($(date +%s) - started)) s"
