@@ -18,7 +18,6 @@ namespace {
 constexpr std::size_t kKeyLength = 32;
 constexpr std::size_t kShortestKey = 16;
 constexpr std::size_t kLongestKey = 128;
-constexpr std::size_t kLongestName = 24;
 constexpr std::size_t kLongestReason = 200;  // of a board's one line, as shown
 
 bool IsKeyCharacter(char c) {
@@ -149,29 +148,6 @@ std::string PlayersBoardKey(const std::filesystem::path& path, std::ostream& err
         return {};
     }
     return key;
-}
-
-bool IsBoardAddress(std::string_view text) {
-    for (const std::string_view scheme :
-         {std::string_view("http://"), std::string_view("https://")}) {
-        if (text.substr(0, scheme.size()) != scheme || text.size() == scheme.size()) continue;
-        for (const char c : text) {
-            if (static_cast<unsigned char>(c) <= 32 || c == 127) return false;
-        }
-        return text.size() <= 200;
-    }
-    return false;
-}
-
-bool IsPlayerName(std::string_view text) {
-    std::size_t characters = 0;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 32 || byte == 127) return false;
-        if ((byte & 0xc0) != 0x80) ++characters;  // each character's first byte
-    }
-    return characters >= 1 && characters <= kLongestName && text.front() != ' ' &&
-           text.back() != ' ';
 }
 
 #ifdef _WIN32

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "desktop/daily_session.h"
+#include "platform/board_words.h"
 #include "platform/http_client.h"
 
 // The game's side of a board (docs/board.md): it sends the player's name, the player's key and
@@ -24,11 +25,6 @@ bool IsBoardKey(std::string_view text);
 // the first time. A damaged key file costs one line on `err` and a new key. Empty, after one
 // line, when no key can be kept.
 std::string PlayersBoardKey(const std::filesystem::path& path, std::ostream& err);
-
-// Whether `text` is a board's address the game can use: http:// or https://, then a host.
-bool IsBoardAddress(std::string_view text);
-// Whether `text` is a name a board takes: 1 to 24 characters of UTF-8, no control characters.
-bool IsPlayerName(std::string_view text);
 
 // What a board made of a run: the exit status --submit ends with (0 counted, 1 refused or not
 // reached) and one line to say.

@@ -1,7 +1,7 @@
 #include "desktop/settings.h"
 
-#include "desktop/board_client.h"
 #include "platform/atomic_file.h"
+#include "platform/board_words.h"
 #include "platform/config_folder.h"
 #include "platform/read_file.h"
 #include "platform/words.h"
