@@ -82,9 +82,11 @@ nlohmann::json RankedJson(const RankedEntry& entry) {
 // Brings the cached page and rankings up to the newest run and the day.
 void Refresh(Board& board) {
     const std::string date = UtcDay(board.nowMicros());
-    const std::int64_t newest = board.store.NewestId();
+    const std::int64_t kept = board.runsKept.load();
+    const std::int64_t newest = board.store.database.Shared() ? board.store.NewestId() : 0;
     const std::lock_guard lock(board.cacheMutex);
-    if (date == board.cachedDate && newest == board.cachedNewest) return;
+    if (date == board.cachedDate && kept == board.cachedKept && newest == board.cachedNewest)
+        return;
     const Rankings rankings = board.store.Rank(date, kEntriesPerKind);
     nlohmann::json daily = nlohmann::json::array();
     for (const RankedEntry& entry : rankings.daily)
@@ -92,10 +94,12 @@ void Refresh(Board& board) {
     nlohmann::json records = nlohmann::json::array();
     for (const RankedEntry& entry : rankings.records)
         records.push_back(RankedJson(entry));
-    board.cachedRankings = Dump({{"date", date}, {"daily", daily}, {"records", records}});
-    board.cachedPage =
-        RenderPage(rankings, board.store.DaySeed(date), board.store.Runs(1, kNewestOnPage));
+    board.cachedRankings = std::make_shared<const std::string>(
+        Dump({{"date", date}, {"daily", daily}, {"records", records}}));
+    board.cachedPage = std::make_shared<const std::string>(
+        RenderPage(rankings, board.store.DaySeed(date), board.store.Runs(1, kNewestOnPage)));
     board.cachedDate = date;
+    board.cachedKept = kept;
     board.cachedNewest = newest;
 }
 
@@ -104,7 +108,7 @@ Response Page(Board& board) {
     Response response;
     response.type = "text/html; charset=utf-8";
     const std::lock_guard lock(board.cacheMutex);
-    response.body = board.cachedPage;
+    response.shared = board.cachedPage;
     return response;
 }
 
@@ -112,7 +116,7 @@ Response RankingsAnswer(Board& board) {
     Refresh(board);
     Response response;
     const std::lock_guard lock(board.cacheMutex);
-    response.body = board.cachedRankings;
+    response.shared = board.cachedRankings;
     return response;
 }
 
@@ -196,6 +200,7 @@ Response SendRun(Board& board, const Request& request) {
             return Refusal(422, misfit);
     }
     const Kept kept = board.store.Keep(check, request.body, name, keyHash, ticket, now);
+    if (kept.outcome == Kept::Outcome::New) ++board.runsKept;
     switch (kept.outcome) {
         case Kept::Outcome::NameTaken:
             return Refusal(403, "the name " + name + " belongs to another key");

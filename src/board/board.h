@@ -1,8 +1,10 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -20,6 +22,7 @@ inline constexpr std::size_t kLargestBody = std::size_t{16} << 20;
 inline constexpr int kRunsPerPage = 50;
 inline constexpr int kEntriesPerKind = 10;
 inline constexpr int kNewestOnPage = 20;
+inline constexpr int kDailyOnPage = 100;  // of each speed
 
 struct Request {
     std::string method;
@@ -34,6 +37,9 @@ struct Response {
     int status = 200;
     std::string type = "application/json";
     std::string body;
+    // Or, for the page and the rankings, which every reader gets alike: the board's one copy,
+    // sent as it is.
+    std::shared_ptr<const std::string> shared;
     std::vector<std::pair<std::string, std::string>> headers;
 };
 
@@ -50,12 +56,15 @@ struct Board {
     RateLimit keys;
     std::string font;  // the game's font, served to the page; empty when not found
 
-    // The page and the rankings change only with a new run or a new day.
+    // The page and the rankings change only with a new run or a new day. This process counts the
+    // runs it keeps; on a database other processes share, the newest run's id is asked too.
+    std::atomic<std::int64_t> runsKept = 0;
     std::mutex cacheMutex;
     std::string cachedDate;
+    std::int64_t cachedKept = -1;
     std::int64_t cachedNewest = -1;
-    std::string cachedPage;
-    std::string cachedRankings;
+    std::shared_ptr<const std::string> cachedPage;
+    std::shared_ptr<const std::string> cachedRankings;
 
     Board(BoardStore& store, VerifierPool& verifier, std::function<std::int64_t()> nowMicros,
           const BoardOptions& options);

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <memory>
 
 #if MHD_VERSION < 0x00097002
 using MHD_Result = int;
@@ -79,9 +80,25 @@ MHD_Result CollectArgument(void* into, MHD_ValueKind, const char* key, const cha
     return MHD_YES;
 }
 
-MHD_Result Send(MHD_Connection* connection, const Arriving& arriving, const Response& answer) {
-    MHD_Response* response = MHD_create_response_from_buffer(
+void ReleaseShared(void* shared) {
+    delete static_cast<std::shared_ptr<const std::string>*>(shared);
+}
+
+MHD_Response* ResponseOf(const Response& answer) {
+    if (answer.shared) {
+        // The board's one copy goes out as it is, held until the library is done with it.
+        auto* held = new std::shared_ptr<const std::string>(answer.shared);
+        MHD_Response* response = MHD_create_response_from_buffer_with_free_callback_cls(
+            (*held)->size(), const_cast<char*>((*held)->data()), ReleaseShared, held);
+        if (response == nullptr) delete held;
+        return response;
+    }
+    return MHD_create_response_from_buffer(
         answer.body.size(), const_cast<char*>(answer.body.data()), MHD_RESPMEM_MUST_COPY);
+}
+
+MHD_Result Send(MHD_Connection* connection, const Arriving& arriving, const Response& answer) {
+    MHD_Response* response = ResponseOf(answer);
     if (response == nullptr) return MHD_NO;
     MHD_add_response_header(response, "Content-Type", answer.type.c_str());
     MHD_add_response_header(response, "X-Content-Type-Options", "nosniff");
@@ -94,12 +111,16 @@ MHD_Result Send(MHD_Connection* connection, const Arriving& arriving, const Resp
     const MHD_Result queued =
         MHD_queue_response(connection, static_cast<unsigned int>(answer.status), response);
     MHD_destroy_response(response);
+    // One line, written at once: lines from many connections never mix.
     const auto took =
         std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - arriving.began);
-    std::cerr << arriving.request.address << " \"" << Loggable(arriving.request.method) << " "
-              << Loggable(arriving.request.path) << "\" " << answer.status << " "
-              << answer.body.size() << " " << took.count() / 1000 << "." << took.count() / 100 % 10
-              << " ms\n";
+    const std::size_t size = answer.shared ? answer.shared->size() : answer.body.size();
+    const std::string line = arriving.request.address + " \"" + Loggable(arriving.request.method) +
+                             " " + Loggable(arriving.request.path) + "\" " +
+                             std::to_string(answer.status) + " " + std::to_string(size) + " " +
+                             std::to_string(took.count() / 1000) + "." +
+                             std::to_string(took.count() / 100 % 10) + " ms\n";
+    (void)!write(STDERR_FILENO, line.data(), line.size());
     return queued;
 }
 

@@ -125,16 +125,27 @@ std::string RenderPage(const Rankings& rankings, unsigned daySeed,
     if (rankings.daily.empty()) {
         page += "<p class=\"none\">No run yet today.</p>\n";
     } else {
+        // The first hundred of each speed; the whole ranking is at /api/board.
         int speed = 0;
+        std::size_t more = 0;
         for (const RankedEntry& entry : rankings.daily) {
             if (entry.speed != speed) {
                 if (speed != 0) page += "</table>\n";
                 speed = entry.speed;
                 page += TableHead("At " + SpeedText(speed), "Life");
             }
+            if (entry.rank > kDailyOnPage) {
+                ++more;
+                continue;
+            }
             page += Row(entry, DailyText(entry));
         }
         page += "</table>\n";
+        if (more > 0) {
+            page +=
+                "<p>And " + std::to_string(more) +
+                " more today: the whole ranking is at <a href=\"/api/board\">/api/board</a>.</p>\n";
+        }
     }
 
     page += "<h2 id=\"records\">All-time records</h2>\n<div class=\"tables\">\n";

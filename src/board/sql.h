@@ -38,6 +38,8 @@ struct SqlDatabase {
     // The words the schema needs that differ: an id that numbers itself, a column of bytes.
     virtual std::string IdColumn() const = 0;
     virtual std::string BytesColumn() const = 0;
+    // Whether other processes may write to it too (several boards on one PostgreSQL).
+    virtual bool Shared() const = 0;
 };
 
 // `use` inside one transaction: committed when it returns, rolled back when it throws.

@@ -104,6 +104,7 @@ struct SqliteDatabase final : SqlDatabase {
     }
     std::string IdColumn() const override { return "INTEGER PRIMARY KEY"; }
     std::string BytesColumn() const override { return "BLOB"; }
+    bool Shared() const override { return false; }
 };
 
 }  // namespace

@@ -120,7 +120,9 @@ struct BoardFixture : ::testing::TestWithParam<const char*> {
         request.headers = std::move(headers);
         request.address = "192.0.2.1";
         request.body = std::move(body);
-        return Serve(*board, request);
+        Response answer = Serve(*board, request);
+        if (answer.shared) answer.body = *answer.shared;
+        return answer;
     }
 
     Response Send(const std::string& name, const std::string& key, const std::string& body,
