@@ -185,7 +185,12 @@ int main(int argc, char** argv) {
                 std::cerr << "tovalinn-board: " << options.data << ": not a folder it can use\n";
                 return 1;
             }
-            kept = (std::filesystem::path(options.data) / "board.sqlite").string();
+            // The store takes no link on its way to board.sqlite, but the folder given may be
+            // one: systemd hands a service with a dynamic user /var/lib/NAME, a link into
+            // /var/lib/private. So the folder is named by its real path.
+            std::filesystem::path folder = std::filesystem::canonical(options.data, error);
+            if (error) folder = options.data;
+            kept = (folder / "board.sqlite").string();
             database = OpenSqlite(kept);
         } else {
             const std::size_t at = options.database.find('@');
