@@ -134,6 +134,10 @@ for program in /usr/games/tovalinn /usr/bin/tovalinn-board; do
 done
 
 step "autopkgtest against the installed package"
+# The board's test runs it as an unprivileged user, as its service does, who must be able to
+# reach the files of the system: a root made in a folder of mode 0700 (as mktemp makes them)
+# would keep it out of everything.
+[ "$(stat -c %a /)" = 755 ] || chmod 755 /
 apt_install autopkgtest
 autopkgtest_status=0
 autopkgtest --output-dir "$work/autopkgtest" "$project/" "$package" "$board_package" -- null ||
