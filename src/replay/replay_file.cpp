@@ -117,7 +117,8 @@ ReplayRead DecodeReplay(std::string_view bytes) {
     if (lastWords > kMostWords) in.failed = true;
     for (std::uint64_t i = 0; i < lastWords && !in.failed; ++i)
         replay.last.push_back(static_cast<std::uint32_t>(in.Varint()));
-    if (in.failed || !in.AtEnd() || !fieldsFit || replay.format == 0 || replay.checkpointFrames == 0 ||
+    if (in.failed || !in.AtEnd() || !fieldsFit || replay.format == 0 ||
+        replay.checkpointFrames == 0 ||
         static_cast<std::uint8_t>(replay.family) > static_cast<std::uint8_t>(RandFamily::Msvcrt)) {
         return Refused("damaged (its parts do not fit together)");
     }
