@@ -140,7 +140,7 @@ std::string PlayersBoardKey(const std::filesystem::path& path, std::ostream& err
         err << "tovalinn: the board key in " << path.string()
             << " is damaged; a new one is made, and a board knows this player by it from now on\n";
     }
-    const std::string key = MakeBoardKey();
+    std::string key = MakeBoardKey();
     if (const std::string problem = WriteFileAtomically(path, key + "\n", FileAccess::OwnerOnly);
         !problem.empty()) {
         err << "tovalinn: could not keep the board key in " << path.string() << ": " << problem

@@ -475,7 +475,7 @@ void OptionsScreen::Draw(sf::RenderTarget& target, const sf::Font& font) const {
             break;
     }
     // The main page's rows reach further down: its note sits just above the keys' line.
-    write.Line(note, kLeft, size.y - (page == Page::Main ? 40 : 48), kNoteColour);
+    write.Line(note, kLeft, size.y - (page == Page::Main ? 40.0f : 48.0f), kNoteColour);
     write.Line("Arrows choose, Enter takes, Escape goes back, F1 closes", kLeft, size.y - 24,
                sf::Color(200, 200, 200));
 }

@@ -46,7 +46,7 @@ Settings LoadSettingsWithBoard(const CommandLine& command, const std::filesystem
 // With a board chosen to send to, today's caves are the board's, with its ticket for the run;
 // a board that cannot be reached costs one line, and the date's caves are played.
 TodaysCaves CavesOfToday(const Settings& settings) {
-    const TodaysCaves byDate = CavesByDate(std::time(nullptr));
+    TodaysCaves byDate = CavesByDate(std::time(nullptr));
     if (settings.board.empty() || !settings.sendRuns) return byDate;
     const std::string key = PlayersBoardKey(BoardKeyPath(), std::cerr);
     if (key.empty()) return byDate;

@@ -67,8 +67,12 @@ HttpAnswer HttpPost(const std::string& url, const std::vector<HttpHeader>& heade
             list.reset(longer);
         }
     };
-    for (const auto& [name, value] : headers)
-        add(name + ": " + value);
+    for (const auto& [name, value] : headers) {
+        std::string line = name;
+        line += ": ";
+        line += value;
+        add(line);
+    }
     add("Content-Type: application/octet-stream");
     add("Expect:");  // the body goes at once, without waiting for a go-ahead
     Received received;

@@ -14,7 +14,8 @@
 struct HttpLimits {
     std::chrono::milliseconds connect{5000};
     std::chrono::milliseconds total{30000};
-    std::size_t largestAnswer = 64 * 1024;  // a board's answers are a few hundred bytes
+    // A board's answers are a few hundred bytes.
+    std::size_t largestAnswer = std::size_t{64} * 1024;
 };
 
 using HttpHeader = std::pair<std::string, std::string>;
