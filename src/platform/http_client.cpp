@@ -59,13 +59,11 @@ HttpAnswer HttpPost(const std::string& url, const std::vector<HttpHeader>& heade
         answer.error = "the network library could not start";
         return answer;
     }
-    std::unique_ptr<curl_slist, ListDeleter> list;
-    const auto add = [&list](const std::string& line) {
-        curl_slist* longer = curl_slist_append(list.get(), line.c_str());
-        if (longer) {
-            (void)list.release();
-            list.reset(longer);
-        }
+    // curl_slist_append gives back the list's head (a new one for an empty list), and on a
+    // failure leaves the list as it was.
+    curl_slist* lines = nullptr;
+    const auto add = [&lines](const std::string& line) {
+        if (curl_slist* head = curl_slist_append(lines, line.c_str())) lines = head;
     };
     for (const auto& [name, value] : headers) {
         std::string line = name;
@@ -75,6 +73,10 @@ HttpAnswer HttpPost(const std::string& url, const std::vector<HttpHeader>& heade
     }
     add("Content-Type: application/octet-stream");
     add("Expect:");  // the body goes at once, without waiting for a go-ahead
+    const std::unique_ptr<curl_slist, ListDeleter> list(lines);
+    // The library reads the body from here while it sends, by its size: a copy of its own keeps
+    // it whole and ending in a zero whatever the caller's view was.
+    const std::string posted(body);
     Received received;
     received.largest = limits.largestAnswer;
     char problem[CURL_ERROR_SIZE] = {};
@@ -87,8 +89,8 @@ HttpAnswer HttpPost(const std::string& url, const std::vector<HttpHeader>& heade
 #endif
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);  // safe on a thread of its own
     curl_easy_setopt(handle, CURLOPT_POST, 1L);
-    curl_easy_setopt(handle, CURLOPT_POSTFIELDS, body.data());
-    curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+    curl_easy_setopt(handle, CURLOPT_POSTFIELDS, posted.c_str());
+    curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(posted.size()));
     curl_easy_setopt(handle, CURLOPT_HTTPHEADER, list.get());
     curl_easy_setopt(handle, CURLOPT_USERAGENT, "Tovalinn/" TOVALINN_VERSION);
     curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.connect.count()));
