@@ -79,11 +79,22 @@ nlohmann::json RankedJson(const RankedEntry& entry) {
     return json;
 }
 
+// The newest run's id in a database other boards write too: many readers at once ask it once.
+std::int64_t SharedNewest(Board& board) {
+    const std::lock_guard lock(board.newestMutex);
+    const auto now = std::chrono::steady_clock::now();
+    if (board.newestSeen < 0 || now - board.newestAsked >= kNewestFreshness) {
+        board.newestSeen = board.store.NewestId();
+        board.newestAsked = now;
+    }
+    return board.newestSeen;
+}
+
 // Brings the cached page and rankings up to the newest run and the day.
 void Refresh(Board& board) {
     const std::string date = UtcDay(board.nowMicros());
     const std::int64_t kept = board.runsKept.load();
-    const std::int64_t newest = board.store.database.Shared() ? board.store.NewestId() : 0;
+    const std::int64_t newest = board.store.database.Shared() ? SharedNewest(board) : 0;
     const std::lock_guard lock(board.cacheMutex);
     if (date == board.cachedDate && kept == board.cachedKept && newest == board.cachedNewest)
         return;

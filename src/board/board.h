@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -23,6 +24,9 @@ inline constexpr int kRunsPerPage = 50;
 inline constexpr int kEntriesPerKind = 10;
 inline constexpr int kNewestOnPage = 20;
 inline constexpr int kDailyOnPage = 100;  // of each speed
+// How old the newest run's id from a database other boards share may be: a run sent to any of
+// them is on every page within this.
+inline constexpr std::chrono::milliseconds kNewestFreshness{50};
 
 struct Request {
     std::string method;
@@ -59,6 +63,11 @@ struct Board {
     // The page and the rankings change only with a new run or a new day. This process counts the
     // runs it keeps; on a database other processes share, the newest run's id is asked too.
     std::atomic<std::int64_t> runsKept = 0;
+    // The newest id, asked of a shared database by one request at a time and taken as it is
+    // by the requests that come within kNewestFreshness of the answer.
+    std::mutex newestMutex;
+    std::chrono::steady_clock::time_point newestAsked;
+    std::int64_t newestSeen = -1;
     std::mutex cacheMutex;
     std::string cachedDate;
     std::int64_t cachedKept = -1;
