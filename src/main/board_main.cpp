@@ -31,7 +31,8 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: tovalinn-board [--listen HOST:PORT] (--data DIR | --database postgresql://...)\n"
-    "                      [--workers N] [--rate-limit N] [--run-limit N] [--font FILE]";
+    "                      [--workers N] [--verify-seconds N] [--rate-limit N] [--run-limit N]\n"
+    "                      [--font FILE]";
 
 constexpr const char* kHelp =
     "Keeps the best runs of Tovalinn's players, each played back by the game's rules before it\n"
@@ -98,8 +99,13 @@ std::string Parse(const std::vector<std::string>& arguments, Options& options) {
             if (!number(0, 1000000, options.board.runsPerMinute))
                 return "--run-limit wants a number of runs a minute";
         } else {
-            return hasValue || option.rfind("--", 0) != 0 ? "unknown argument: " + option
-                                                          : option + " wants a value";
+            constexpr const char* kTakingValues[] = {
+                "--listen",  "--data",           "--database",   "--font",
+                "--workers", "--verify-seconds", "--rate-limit", "--run-limit"};
+            for (const char* known : kTakingValues) {
+                if (option == known) return option + " wants a value";
+            }
+            return "unknown argument: " + option;
         }
         ++i;
     }
