@@ -241,7 +241,7 @@ int main(int argc, char** argv) {
         }
         const std::size_t colon = options.listen.rfind(':');
         std::cerr << "tovalinn-board: listening on http://" << options.listen.substr(0, colon)
-                  << ":" << BoundPort(http.listening) << "/, keeping runs in " << kept << std::endl;
+                  << ":" << BoundPort(http.listening) << "/, keeping runs in " << kept << "\n";
         int signal = 0;
         sigwait(&ending, &signal);
         std::cerr << "tovalinn-board: ending on " << (signal == SIGTERM ? "SIGTERM" : "SIGINT")
