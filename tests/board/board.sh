@@ -12,33 +12,12 @@ project=$(cd "$(dirname "$0")/../.." && pwd)
 rm -rf "$work"
 mkdir -p "$work/data" "$work/runs" "$work/answers"
 
-BOARD_PID=
-stop_board() {
-    [ -n "$BOARD_PID" ] && kill -KILL "$BOARD_PID" 2>/dev/null
-    wait 2>/dev/null
-}
-trap stop_board EXIT
+# shellcheck source=board_process.sh
+source "$(dirname "$0")/board_process.sh"
 fail() {
     echo "FAIL: $*"
     tail -n 20 "$work/board.log" | sed 's/^/    board: /'
     exit 1
-}
-
-# start_board N: starts it for the Nth time on any free port and waits (ten seconds at most) for its line saying
-# where it listens; sets BOARD_PID and URL.
-start_board() {
-    "$board" --listen 127.0.0.1:0 --data "$work/data" --rate-limit 0 --run-limit 0 \
-        2>>"$work/board.log" &
-    BOARD_PID=$!
-    for _ in $(seq 200); do
-        if [ "$(grep -c 'listening on' "$work/board.log")" -ge "$1" ]; then
-            URL=$(grep -o 'http://127.0.0.1:[0-9]*' "$work/board.log" | tail -n 1)
-            return 0
-        fi
-        kill -0 "$BOARD_PID" 2>/dev/null || fail "the board ended at start"
-        sleep 0.05
-    done
-    fail "the board never said where it listens"
 }
 
 # send FILE NAME KEY [ANSWER]: posts a run; prints the status, and leaves the answer in ANSWER

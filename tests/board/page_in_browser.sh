@@ -13,26 +13,15 @@ mkdir -p "$work/data" "$work/runs" "$work/profile"
 browser=$(command -v chromium || command -v chromium-browser) ||
     { echo "FAIL: chromium is not installed (apt-get install chromium)"; exit 1; }
 
-BOARD_PID=
-stop_board() {
-    [ -n "$BOARD_PID" ] && kill -KILL "$BOARD_PID" 2>/dev/null
-    wait 2>/dev/null
-}
-trap stop_board EXIT
+# shellcheck source=board_process.sh
+source "$(dirname "$0")/board_process.sh"
 fail() {
     echo "FAIL: $*"
     exit 1
 }
 
-"$board" --listen 127.0.0.1:0 --data "$work/data" --rate-limit 0 --run-limit 0 \
-    --font "$project/files/digi.ttf" >/dev/null 2>"$work/board.log" &
-BOARD_PID=$!
-for _ in $(seq 200); do
-    grep -q 'listening on' "$work/board.log" && break
-    sleep 0.05
-done
-url=$(grep -o 'http://127.0.0.1:[0-9]*' "$work/board.log" | head -n 1)
-[ -n "$url" ] || fail "the board never said where it listens"
+start_board 1 --font "$project/files/digi.ttf"
+url=$URL
 
 names=("Ada" "トヴァリンの洞窟を歩く者トヴァリンの洞窟を歩く者" "WWWWWWWWWWWWWWWWWWWWWWWW" "<b>bold</b> & co"
     "Zoë" "x")

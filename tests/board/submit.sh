@@ -15,27 +15,16 @@ mkdir -p "$work/data" "$work/home" "$work/config" "$work/share"
 export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/share
 unset DISPLAY WAYLAND_DISPLAY
 
-BOARD_PID=
-stop_board() {
-    [ -n "$BOARD_PID" ] && kill -KILL "$BOARD_PID" 2>/dev/null
-    wait 2>/dev/null
-}
-trap stop_board EXIT
+# shellcheck source=board_process.sh
+source "$(dirname "$0")/board_process.sh"
 fail() {
     echo "FAIL: $*"
     sed 's/^/    /' "$work/out" 2>/dev/null | head -n 5
     exit 1
 }
 
-"$board" --listen 127.0.0.1:0 --data "$work/data" --rate-limit 0 --run-limit 0 \
-    >/dev/null 2>"$work/board.log" &
-BOARD_PID=$!
-for _ in $(seq 200); do
-    grep -q 'listening on' "$work/board.log" && break
-    sleep 0.05
-done
-url=$(grep -o 'http://127.0.0.1:[0-9]*' "$work/board.log" | head -n 1)
-[ -n "$url" ] || fail "the board never said where it listens"
+start_board 1
+url=$URL
 
 "$game" --submit "$project/tests/replays/gamepad.replay" >"$work/out" 2>&1
 [ $? = 2 ] || fail "with no board set, --submit did not end with 2"
