@@ -43,6 +43,7 @@
 
 #include "board/sql.h"
 #include "recordings/run_recording.h"
+#include "support/rules_run.h"
 #include "world/random_draw.h"
 
 extern char** environ;
@@ -117,18 +118,9 @@ struct Walker {
 
 // An ordinary run of `frames` frames in seed 7's caves, walked by player `who`.
 std::string OrdinaryRun(std::uint32_t who, int frames) {
-    RunRecorder recorder(7, "board_bench");
-    SetDrawObserver([&recorder](int raw, int n) { recorder.Draw(raw, n); });
-    GameState game(7, true);
     Walker walker(who, true);
-    for (int frame = 0; frame < frames; ++frame) {
-        const FrameKeys keys = walker.KeysFor(frame);
-        StepRules(game, keys);
-        recorder.Frame(game, keys);
-        game.time.Advance(1.0f / 30);
-    }
-    SetDrawObserver({});
-    return EncodeReplay(recorder.Finished());
+    return EncodeReplay(RecordRulesRun(
+        7, frames, [&walker](int frame) { return walker.KeysFor(frame); }, false, "board_bench"));
 }
 
 // A run in the day's caves for its ticket, as the game plays one: every number from GNU's
@@ -136,21 +128,9 @@ std::string OrdinaryRun(std::uint32_t who, int frames) {
 // once after its ticket.
 std::string DailyRun(std::uint32_t who, unsigned seed, const std::string& date,
                      const std::string& ticket) {
-    RandReplica replica(RandFamily::Glibc, seed);
-    SetRandomSource([&replica] { return replica.Next(); });
-    RunRecorder recorder(seed, "board_bench");
-    SetDrawObserver([&recorder](int raw, int n) { recorder.Draw(raw, n); });
-    GameState game(seed, true);
     Walker walker(who, false);  // one life: no R
-    for (int frame = 0; frame < 50; ++frame) {
-        const FrameKeys keys = walker.KeysFor(frame);
-        StepRules(game, keys);
-        recorder.Frame(game, keys);
-        game.time.Advance(1.0f / 30);
-    }
-    SetDrawObserver({});
-    SetRandomSource({});
-    Replay replay = recorder.Finished();
+    Replay replay = RecordRulesRun(
+        seed, 50, [&walker](int frame) { return walker.KeysFor(frame); }, true, "board_bench");
     replay.daily = date;
     replay.ticket = ticket;
     replay.format = 3;

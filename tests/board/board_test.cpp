@@ -14,7 +14,7 @@
 #include "board/digest.h"
 #include "board/page.h"
 #include "recordings/run_recording.h"
-#include "world/random_draw.h"
+#include "support/rules_run.h"
 
 namespace {
 
@@ -36,23 +36,13 @@ std::string Shipped(const std::string& name) {
 // seeded with the day's seed. Walks right for `walk` frames, then stands for `stand`.
 Replay PlayDaily(unsigned seed, const std::string& date, const std::string& ticket, int walk,
                  int stand, int speed = 100) {
-    RandReplica replica(RandFamily::Glibc, seed);
-    SetRandomSource([&replica] { return replica.Next(); });
-    RunRecorder recorder(seed, "board test");
-    SetDrawObserver([&recorder](int raw, int n) { recorder.Draw(raw, n); });
-    GameState game(seed, true);
-    FrameKeys keys;
-    keys.start = true;
-    for (int frame = 0; frame < walk + stand; ++frame) {
+    const auto keysFor = [walk](int frame) {
+        FrameKeys keys;
+        keys.start = frame == 0;
         keys.right = frame < walk;
-        StepRules(game, keys);
-        recorder.Frame(game, keys);
-        keys.start = false;
-        game.time.Advance(1.0f / 30);
-    }
-    SetDrawObserver({});
-    SetRandomSource({});
-    Replay replay = recorder.Finished();
+        return keys;
+    };
+    Replay replay = RecordRulesRun(seed, walk + stand, keysFor, true, "board test");
     replay.daily = date;
     replay.ticket = ticket;
     replay.speed = speed;

@@ -8,8 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "recordings/run_recording.h"
-#include "world/random_draw.h"
+#include "support/rules_run.h"
 
 int main(int argc, char** argv) {
     if (argc != 3 && !(argc == 4 && std::string(argv[3]) == "forged")) {
@@ -18,20 +17,13 @@ int main(int argc, char** argv) {
     }
     const int count = std::stoi(argv[2]);
     for (int run = 1; run <= count; ++run) {
-        RunRecorder recorder(7, "make_runs");
-        SetDrawObserver([&recorder](int raw, int n) { recorder.Draw(raw, n); });
-        GameState game(7, true);
-        FrameKeys keys;
-        keys.start = true;
-        for (int frame = 0; frame < 90; ++frame) {
+        const auto keysFor = [run](int frame) {
+            FrameKeys keys;
+            keys.start = frame == 0;
             keys.right = frame < run;
-            StepRules(game, keys);
-            recorder.Frame(game, keys);
-            keys.start = false;
-            game.time.Advance(1.0f / 30);
-        }
-        SetDrawObserver({});
-        const Replay played = recorder.Finished();
+            return keys;
+        };
+        const Replay played = RecordRulesRun(7, 90, keysFor, false, "make_runs");
         std::ofstream out(std::string(argv[1]) + "/run-" + std::to_string(run) + ".replay",
                           std::ios::binary);
         out << EncodeReplay(played);
