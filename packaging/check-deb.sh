@@ -60,14 +60,17 @@ lintian -EviIL +pedantic --tag-display-limit 0 \
 grep -v 'running with root privileges' "$work/lintian.log" | grep -E '^[A-Z]: ' || true
 # Every tag, of whatever level, is a fault unless debian/*lintian-overrides gives it a reason.
 # The one source serves three releases, so an override that this release's lintian has no use
-# for (its tag is newer, or what it excuses does not arise here) is no fault. Three tags of
-# the newer releases cannot be overridden there, since the lintian of Debian 12 calls an
-# override of a tag it does not know an error; they are let through here instead:
+# for (its tag is newer, or what it excuses does not arise here) is no fault. A tag that only
+# one release's lintian knows cannot be overridden, since the others call an override of a tag
+# they do not know an error; these are let through here instead:
+#  - package-supports-alternative-init-but-no-init.d-script: the lintian of Debian 12 still asks
+#    a systemd service for an init.d script; the board's service runs as a dynamic user in
+#    systemd's sandbox, which has no init.d equivalent, and later lintian dropped the tag;
 #  - redundant-priority-optional-field: without the field the lintian of Debian 12 and 13 warns;
 #  - redundant-rules-requires-root-no-field: without it Debian 12 builds the package as root;
 #  - appstream-metadata-validation-failed: AppStream 1.0 asks for the game's web page, and the
 #    game has none yet (url-homepage-missing; any other remark fails debian/tests/desktop-integration).
-let_through=': (unused-override|redundant-priority-optional-field|redundant-rules-requires-root-no-field|appstream-metadata-validation-failed) '
+let_through=': (unused-override|package-supports-alternative-init-but-no-init.d-script|redundant-priority-optional-field|redundant-rules-requires-root-no-field|appstream-metadata-validation-failed) '
 if grep -E '^[EWIPX]: ' "$work/lintian.log" | grep -v -E "$let_through"; then
     fail "lintian has tags that are neither fixed nor overridden"
 fi

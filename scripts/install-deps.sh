@@ -11,11 +11,11 @@ set -euo pipefail
 # The game sends runs to a board with libcurl; the board serves with libmicrohttpd, keeps its
 # runs in SQLite or PostgreSQL and hashes keys with OpenSSL.
 play_packages=(
-    cmake ninja-build g++ pkg-config libsfml-dev libx11-dev libgl1-mesa-dri libcurl4-openssl-dev
+    cmake ninja-build g++ pkgconf libsfml-dev libx11-dev libgl1-mesa-dri libcurl4-openssl-dev
     libmicrohttpd-dev nlohmann-json3-dev libsqlite3-dev libpq-dev libssl-dev
 )
 test_packages=(
-    pkg-config libgtest-dev libbenchmark-dev
+    pkgconf libgtest-dev libbenchmark-dev
     xvfb xauth xdotool x11-utils x11-xkb-utils libxdamage-dev pulseaudio clang
     desktop-file-utils appstream time bc strace curl postgresql chromium
     clang-tidy clang-format shellcheck
