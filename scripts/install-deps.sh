@@ -24,7 +24,7 @@ test_packages=(
 windows_packages=(
     g++-mingw-w64-x86-64-posix dpkg-dev debian-archive-keyring xz-utils icoutils zip
 )
-windows_check_packages=(wine wine64 xvfb xauth xdotool unzip sox faketime file icoutils)
+windows_check_packages=(wine wine64 xvfb xauth xdotool unzip sox faketime file icoutils curl)
 
 sudo=()
 if [ "$(id -u)" -ne 0 ]; then sudo=(sudo); fi

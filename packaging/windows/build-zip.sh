@@ -24,7 +24,7 @@ mkdir -p "$out" "$cache"
 # out (as it does the stb image headers).
 sources=(
     libogg/bookworm libvorbis/bookworm flac/bookworm freetype/bookworm libstb/bookworm
-    openal-soft/trixie libsfml/trixie vulkan-loader/trixie
+    openal-soft/trixie libsfml/trixie vulkan-loader/trixie nlohmann-json3/bookworm
 )
 
 # apt reads the deb-src lines from a private list and keeps their indexes in a private
@@ -173,6 +173,8 @@ build_dependencies() {
     cmake_build "$work/libsfml" -DSFML_USE_SYSTEM_DEPS=ON -DSFML_BUILD_NETWORK=OFF \
         -DSFML_BUILD_EXAMPLES=OFF -DSFML_BUILD_DOC=OFF -DSFML_INSTALL_PKGCONFIG_FILES=OFF \
         -DSFML_USE_STATIC_STD_LIBS=ON
+    # The game reads a board's answers with the same JSON library as on Linux: headers alone.
+    cmake_build "$work/nlohmann-json3" -DJSON_BuildTests=OFF -DJSON_Install=ON
 
     # The DLL goes out stripped; the zip carries the source of this one LGPL library with it.
     x86_64-w64-mingw32-strip --strip-unneeded "$prefix_part/bin/OpenAL32.dll"
@@ -188,6 +190,7 @@ build_dependencies() {
     cp "$work/libvorbis/COPYING" "$prefix_part/licences/libvorbis.txt"
     cp "$work/flac/COPYING.Xiph" "$prefix_part/licences/FLAC.txt"
     cp "$work/libstb/LICENSE" "$prefix_part/licences/stb.txt"
+    cp "$work/nlohmann-json3/LICENSE.MIT" "$prefix_part/licences/nlohmann-json.txt"
     cat "$work/openal-soft/COPYING" "$work/openal-soft/LICENSE-pffft" \
         >"$prefix_part/licences/OpenAL-Soft.txt"
     rm -rf "$work"

@@ -9,7 +9,9 @@
 #  - without any audio device the game says so in one line, and says little else;
 #  - with OpenAL Soft's wave writer set up beside the exe, the music is in the written WAV;
 #  - every recorded run of the suite verifies under Windows, and the run recorded there
-#    verifies on Linux.
+#    verifies on Linux;
+#  - --submit sends runs to a board on loopback through Windows' own HTTP client: the board's
+#    refusal comes back in one line, and the run recorded under Windows is counted.
 #   packaging/windows/check-zip.sh [ZIP]     ZIP defaults to the one build-zip.sh made last
 # Installs what it needs. Exits 1 on the first failed check.
 set -euo pipefail
@@ -56,6 +58,11 @@ windows_path() {
     path=$(realpath -m "$1")
     printf 'Z:%s' "${path//\//\\}"
 }
+
+step "building the Linux game and board beside it"
+export HOST=$project/build-windows/host
+cmake --build "$HOST" --target tovalinn tovalinn-board >/dev/null ||
+    fail "the Linux build of the game and the board did not build"
 
 step "unpacking $(basename "$zip") into an empty folder"
 mkdir -p "$work/player" "$work/elsewhere"
@@ -206,6 +213,9 @@ wine_checks() {
         echo "$said"
     done
 
+    step "sending runs to a board on loopback"
+    send_to_board
+
     step "playing into OpenAL Soft's wave writer"
     # OpenAL Soft reads alsoft.ini beside the program; this one sends all sound into a WAV file.
     printf '[general]\r\ndrivers = wave\r\n[wave]\r\nfile = %s\r\n' "$(windows_path "$wav")" \
@@ -223,12 +233,52 @@ listen() {
     wait_game 60 || fail "the game did not end with exit code 0 (exit: $GAME_EXIT)"
 }
 
+# send_to_board: the Linux build sends a shipped run to a board on loopback; the Windows build
+# then sends the same run, which another key sent first, and must say the board's reason and
+# exit 1; and sends the run it recorded, which the board counts (exit 0) and lists under its name.
+send_to_board() {
+    "$HOST/tovalinn-board" --listen 127.0.0.1:0 --data "$work/board" >/dev/null \
+        2>"$work/board.log" &
+    BOARD_PID=$!
+    local url="" said status=0 shipped=$project/tests/replays/win-and-next-level.replay
+    for _ in $(seq 200); do
+        url=$(grep -o 'http://127\.0\.0\.1:[0-9]*' "$work/board.log" | head -n 1 || true)
+        [ -n "$url" ] && break
+        kill -0 "$BOARD_PID" 2>/dev/null || fail "the board ended at start"
+        sleep 0.05
+    done
+    [ -n "$url" ] || fail "the board never said where it listens"
+    mkdir -p "$work/linux-home"
+    HOME=$work/linux-home XDG_CONFIG_HOME=$work/linux-home XDG_DATA_HOME=$work/linux-home \
+        "$HOST/tovalinn" --submit "$shipped" --board "$url" --name Linux >/dev/null ||
+        fail "the Linux build could not send $(basename "$shipped") to the board"
+
+    said=$(cd "$work/elsewhere" && wine "$GAME_DIR/tovalinn.exe" --submit \
+        "$(windows_path "$shipped")" --board "$url" --name Windows 2>&1) || status=$?
+    echo "$said"
+    if [ "$status" != 1 ] || ! grep -q "another key sent this run first" <<<"$said"; then
+        fail "a run another key sent first was not refused with the board's reason (exit $status)"
+    fi
+    said=$(cd "$work/elsewhere" && wine "$GAME_DIR/tovalinn.exe" --submit \
+        "$(windows_path "$work/elsewhere/windows.replay")" --board "$url" --name Windows 2>&1) ||
+        fail "the board did not count the run recorded under Windows: $said"
+    echo "$said"
+    curl -s -f --max-time 10 -o "$work/runs.json" "$url/api/runs" ||
+        fail "the board's list of runs could not be read"
+    grep -q '"name":"Windows"' "$work/runs.json" ||
+        fail "the board does not list the run the Windows build sent"
+    kill -TERM "$BOARD_PID"
+    wait "$BOARD_PID" || fail "the board did not end cleanly"
+    BOARD_PID=
+}
+stop_board() { [ -z "${BOARD_PID:-}" ] || kill -KILL "$BOARD_PID" 2>/dev/null || true; }
+
 wav=$work/sound.wav
 export wav
 export -f start_wine_game capture_until_different hold_until_different play_without_sound \
-    listen wine_checks windows_path
-"$project/scripts/with-display.sh" bash -c 'set -euo pipefail; trap stop_game EXIT; wine_checks' ||
-    exit 1
+    listen wine_checks windows_path send_to_board stop_board
+"$project/scripts/with-display.sh" bash -c \
+    'set -euo pipefail; trap "stop_game; stop_board" EXIT; wine_checks' || exit 1
 
 [ -s "$wav" ] || fail "no WAV file was written"
 # sox's stat reports the length and the loudness of what was written.
@@ -240,9 +290,7 @@ awk -v seconds="$length" -v rms="$rms" 'BEGIN { exit !(seconds >= 1.5 && rms >= 
     fail "the music is not in the WAV file"
 
 step "checking the run recorded under Windows with the Linux build"
-cmake --build "$project/build-windows/host" --target tovalinn >/dev/null ||
-    fail "the Linux build of the game did not build"
-"$project/build-windows/host/tovalinn" --verify "$work/elsewhere/windows.replay" ||
+"$HOST/tovalinn" --verify "$work/elsewhere/windows.replay" ||
     fail "the run recorded under Windows does not verify on Linux"
 
 step "check-zip: passed"

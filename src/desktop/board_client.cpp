@@ -1,5 +1,6 @@
 #include "desktop/board_client.h"
 
+#include <nlohmann/json.hpp>
 #include <random>
 #include <vector>
 
@@ -8,10 +9,6 @@
 #include "platform/read_file.h"
 #include "recordings/record_kinds.h"
 #include "replay/replay_file.h"
-
-#ifndef _WIN32
-#include <nlohmann/json.hpp>
-#endif
 
 namespace {
 
@@ -24,8 +21,6 @@ bool IsKeyCharacter(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-' ||
            c == '_';
 }
-
-#ifndef _WIN32
 
 // The board's address with a path after it: "http://host:8080" and "/api/runs".
 std::string At(const std::string& board, const char* path) {
@@ -96,8 +91,6 @@ std::string Refusal(const HttpAnswer& answer) {
     return OneLine(reason);
 }
 
-#endif
-
 }  // namespace
 
 std::filesystem::path BoardKeyPath() {
@@ -150,21 +143,6 @@ std::string PlayersBoardKey(const std::filesystem::path& path, std::ostream& err
     return key;
 }
 
-#ifdef _WIN32
-
-BoardVerdict SendRun(const std::string&, const std::string&, const std::string&, std::string_view,
-                     const std::string&, const HttpLimits&) {
-    return {1, "sending runs is not in this build yet"};
-}
-
-std::optional<TodaysCaves> AskForTicket(const std::string&, const std::string&, std::string& why,
-                                        const HttpLimits&) {
-    why = "sending runs is not in this build yet";
-    return std::nullopt;
-}
-
-#else
-
 BoardVerdict SendRun(const std::string& board, const std::string& name, const std::string& key,
                      std::string_view run, const std::string& ticket, const HttpLimits& limits) {
     std::vector<HttpHeader> headers = {{"X-Tovalinn-Name", name}, {"X-Tovalinn-Key", key}};
@@ -206,8 +184,6 @@ std::optional<TodaysCaves> AskForTicket(const std::string& board, const std::str
     caves.seed = static_cast<unsigned>(*seed);
     return caves;
 }
-
-#endif
 
 int SubmitRunFile(const std::filesystem::path& file, const std::string& board,
                   const std::string& name, const std::filesystem::path& keyPath, std::ostream& out,
