@@ -215,8 +215,8 @@ TEST(DailyLife, TheRecordingEndsAtTheFirstDeathAndVerifies) {
     EXPECT_EQ(VerifyReplay(second).status, 0);
 }
 
-// Chosen on the options screen, today's caves are asked for and the screen closes: the game
-// starts them before its next frame.
+// Chosen on the options screen, today's caves are asked for, and the screen says so while the
+// game finds them.
 TEST(DailyLife, TheOptionsScreenAsksForTodaysCaves) {
     OptionsScreen screen;
     screen.Open(Settings{});
@@ -224,7 +224,8 @@ TEST(DailyLife, TheOptionsScreenAsksForTodaysCaves) {
         screen.Navigate(OptionsScreen::Move::Down);
     screen.Navigate(OptionsScreen::Move::Choose);
     EXPECT_TRUE(screen.dailyWanted);
-    EXPECT_FALSE(screen.open);
+    EXPECT_TRUE(screen.open);
+    EXPECT_EQ(screen.note, "Finding today's caves...");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <array>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <set>
@@ -274,6 +275,111 @@ TEST(OptionsScreen, TheRecordsPageListsThemAndChoosingOneWatchesIt) {
     screen.Navigate(Move::Choose);
     EXPECT_FALSE(screen.open) << "the record plays in the window, the screen out of its way";
     EXPECT_EQ(screen.watchWanted, std::filesystem::path("/r/worlds-won.replay"));
+}
+
+// ---- The Board row
+
+// Types as the window tells it: each character as a typed character.
+void Type(OptionsScreen& screen, const std::u32string& text) {
+    for (char32_t character : text)
+        screen.TakeEvent(TextEvent(character), {});
+}
+
+// The screen open on `settings`, the Board row chosen with Enter, whose own '\r' comes after.
+OptionsScreen TypingOnTheBoardRow(const Settings& settings) {
+    OptionsScreen screen;
+    screen.Open(settings);
+    screen.row = static_cast<int>(OptionsRow::Board);
+    Press(screen, kEnterKey);
+    Type(screen, U"\r");
+    return screen;
+}
+
+// The row takes the board's address and then the player's name there, in any script; Enter's
+// own character and a space before anything are not typed, and Backspace takes a whole
+// character away, however many bytes it is.
+TEST(OptionsScreen, TheBoardRowTakesAnAddressAndThenAName) {
+    OptionsScreen screen = TypingOnTheBoardRow({});
+    EXPECT_EQ(screen.typing, OptionsScreen::Typing::BoardAddress);
+    Type(screen, U" http://board.example:8080 ");
+    Press(screen, Key::Down);  // the keys that choose rows only type
+    EXPECT_EQ(screen.row, static_cast<int>(OptionsRow::Board));
+    Press(screen, kEnterKey);
+    EXPECT_EQ(screen.typing, OptionsScreen::Typing::PlayerName);
+    EXPECT_EQ(screen.settings.board, "") << "nothing is kept until the name is";
+    Type(screen, U"ねずみ");
+    Press(screen, Key::Backspace);
+    Type(screen, U"こ");
+    EXPECT_EQ(screen.typed, "ねずこ");
+    Press(screen, kEnterKey);
+    EXPECT_EQ(screen.typing, OptionsScreen::Typing::Nothing);
+    EXPECT_EQ(screen.settings.board, "http://board.example:8080");
+    EXPECT_EQ(screen.settings.playerName, "ねずこ");
+    EXPECT_EQ(screen.note, "Board set: turn Send runs on to send");
+}
+
+// What a board would refuse is never kept: an address that is not one stays to be mended, a
+// name stops at 24 characters; Escape, F1 or a pad's Back leave everything as it was, and an
+// empty address sets no board at all.
+TEST(OptionsScreen, TheBoardRowKeepsOnlyWhatABoardTakes) {
+    Settings before;
+    before.board = "http://old.example";
+    before.playerName = "Ada";
+    const struct {
+        const char* what;
+        std::function<void(OptionsScreen&)> act;
+        std::string board;
+        std::string name;
+        OptionsScreen::Typing typing;
+    } kCases[] = {
+        {"not an address",
+         [](OptionsScreen& screen) {
+             for (int i = 0; i < 18; ++i)
+                 Press(screen, Key::Backspace);
+             Type(screen, U"ftp://x");
+             Press(screen, kEnterKey);
+             EXPECT_EQ(screen.note, "Not an address: http:// or https://, then the host");
+         },
+         "http://old.example", "Ada", OptionsScreen::Typing::BoardAddress},
+        {"Escape",
+         [](OptionsScreen& screen) {
+             Press(screen, kEnterKey);
+             Type(screen, U"Bob");
+             Press(screen, Key::Escape);
+         },
+         "http://old.example", "Ada", OptionsScreen::Typing::Nothing},
+        {"F1",
+         [](OptionsScreen& screen) {
+             Type(screen, U"/more");
+             Press(screen, Key::F1);
+             EXPECT_FALSE(screen.open);
+         },
+         "http://old.example", "Ada", OptionsScreen::Typing::Nothing},
+        {"a pad's Back", [](OptionsScreen& screen) { screen.Navigate(OptionsScreen::Move::Back); },
+         "http://old.example", "Ada", OptionsScreen::Typing::Nothing},
+        {"no address",
+         [](OptionsScreen& screen) {
+             for (int i = 0; i < 18; ++i)
+                 Press(screen, Key::Backspace);
+             Press(screen, kEnterKey);
+         },
+         "", "Ada", OptionsScreen::Typing::Nothing},
+        {"a long name",
+         [](OptionsScreen& screen) {
+             Press(screen, kEnterKey);
+             Type(screen, U"-Lovelace-of-the-caves-and-more");
+             Press(screen, kEnterKey);
+         },
+         "http://old.example", "Ada-Lovelace-of-the-cave", OptionsScreen::Typing::Nothing},
+    };
+    for (const auto& test : kCases) {
+        SCOPED_TRACE(test.what);
+        OptionsScreen screen = TypingOnTheBoardRow(before);
+        test.act(screen);
+        EXPECT_EQ(screen.settings.board, test.board);
+        EXPECT_EQ(screen.settings.playerName, test.name);
+        EXPECT_EQ(screen.typing, test.typing);
+    }
 }
 
 // ---- The controls page
@@ -682,6 +788,42 @@ TEST(PlayerOptions, TheScreenShowsInTheFrameAfterItIsAskedFor) {
     EXPECT_GT(changed, 32 * 18 * 8) << "most of the picture is shaded under the screen";
     EXPECT_EQ(asked, 1) << "the records are asked for as the screen opens";
     ASSERT_EQ(game.options->screen.records.size(), 1u);
+}
+
+// Today's caves chosen on the screen come from wherever the game finds them (a board, on a
+// thread of its own): the screen stays up, saying so, and the game goes on without waiting;
+// the frame after they are here, the screen closes and the run starts in them. Chosen again
+// while they are on their way, the row waits for the same answer.
+TEST(PlayerOptions, TodaysCavesStartOnceTheyAreFound) {
+    GameWithOptions game;
+    std::promise<TodaysCaves> board;
+    int asked = 0;
+    std::vector<TodaysCaves> started;
+    game.options->findDaily = [&] {
+        ++asked;
+        return board.get_future();
+    };
+    game.options->startDaily = [&started](const TodaysCaves& caves) { started.push_back(caves); };
+    game.Tap(Key::F1);
+    for (int row = 0; row < static_cast<int>(OptionsRow::TodaysCaves); ++row)
+        game.Tap(Key::Down);
+    game.Tap(kEnterKey);
+    game.Frames(3);
+    game.Tap(kEnterKey);
+    game.Frames(3);
+    EXPECT_TRUE(game.options->screen.open);
+    EXPECT_EQ(game.options->screen.note, "Finding today's caves...");
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(started.empty());
+
+    board.set_value({"2026-12-18", 12345, "ticket-of-the-day"});
+    game.Frames(1);
+    EXPECT_FALSE(game.options->screen.open);
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0].seed, 12345u);
+    EXPECT_EQ(started[0].ticket, "ticket-of-the-day");
+    game.Frames(3);
+    EXPECT_EQ(started.size(), 1u);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "media/sfml_compat.h"
+#include "platform/board_words.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ constexpr float kColumnX[] = {24, 196, 290, 392};
 
 std::string OnOff(bool on) { return on ? "on" : "off"; }
 
-// The board as the row has room for it: its host, shortened; set with --board.
+// The board as the row has room for it: its host, shortened; set on the row or with --board.
 std::string BoardShown(const std::string& board) {
     if (board.empty()) return "none";
     std::string host = board.substr(board.find("//") + 2);
@@ -31,6 +32,62 @@ std::string BoardShown(const std::string& board) {
     if (host.size() > kRoom) host = host.substr(0, kRoom - 2) + "..";
     return host;
 }
+// Typed text has room for an address or a name of this many bytes.
+constexpr std::size_t kLongestTyped = 200;
+// The typing line shows this many characters, the end of what is typed when it is longer.
+constexpr std::size_t kTypingRoom = 52;
+
+void AppendUtf8(std::string& text, char32_t c) {
+    if (c < 0x80) {
+        text += static_cast<char>(c);
+    } else if (c < 0x800) {
+        text += static_cast<char>(0xC0 | (c >> 6));
+        text += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        text += static_cast<char>(0xE0 | (c >> 12));
+        text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        text += static_cast<char>(0xF0 | (c >> 18));
+        text += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// Removes the last character of UTF-8 text, however many bytes it takes.
+void RemoveLastCharacter(std::string& text) {
+    while (!text.empty() && IsContinuation(text.back()))
+        text.pop_back();
+    if (!text.empty()) text.pop_back();
+}
+
+std::size_t CharacterCount(const std::string& text) {
+    return static_cast<std::size_t>(
+        std::count_if(text.begin(), text.end(), [](char c) { return !IsContinuation(c); }));
+}
+
+// The end of `text` that the typing line has room for.
+std::string TypingShown(const std::string& text) {
+    std::size_t count = CharacterCount(text);
+    std::size_t from = 0;
+    while (count > kTypingRoom && from < text.size()) {
+        ++from;
+        while (from < text.size() && IsContinuation(text[from]))
+            ++from;
+        --count;
+    }
+    return (from > 0 ? ".." : "") + text.substr(from) + "_";
+}
+
+std::string Trimmed(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
 std::string Percent(int value) { return std::to_string(value) + " %"; }
 
 int Clamp(int value, int low, int high) { return std::max(low, std::min(high, value)); }
@@ -95,7 +152,7 @@ struct Writer {
     const sf::Font& font;
 
     void Line(const std::string& words, float x, float y, sf::Color colour = sf::Color::White) {
-        sf::Text text = MakeText(words, font, kTextSize);
+        sf::Text text = MakeText(FromUtf8(words), font, kTextSize);
         text.setPosition({x, y});
         text.setFillColor(colour);
         DrawLoadedText(target, text);
@@ -123,10 +180,22 @@ void OptionsScreen::Open(const Settings& current) {
 void OptionsScreen::Close() {
     open = false;
     waitingForKey = false;
+    typing = Typing::Nothing;
 }
 
 bool OptionsScreen::TakeEvent(const sf::Event& event, const Settings& current) {
     const std::optional<KeyPress> press = KeyPressOf(event);
+    if (open && typing != Typing::Nothing) {
+        if (const std::optional<char32_t> character = TextOf(event)) {
+            Type(*character);
+            return true;
+        }
+        // F1 still closes the screen, and what is typed goes with it.
+        if (press && press->key != Key::F1) {
+            TypingKey(*press);
+            return true;
+        }
+    }
     if (!press) return false;
     if (press->key == Key::F1 && !waitingForKey) {
         if (open) {
@@ -191,6 +260,11 @@ void OptionsScreen::TakePads(const PadReadings& pads, const Settings& current) {
 
 void OptionsScreen::Navigate(Move move) {
     if (!open || waitingForKey) return;
+    if (typing != Typing::Nothing) {
+        // Only the keyboard types; a pad's Back leaves what is typed.
+        if (move == Move::Back) TypingKey(KeyPress{Key::Escape});
+        return;
+    }
     note.clear();
     switch (page) {
         case Page::Main:
@@ -266,8 +340,14 @@ void OptionsScreen::ChooseOnMain() {
             row = 0;
             return;
         case OptionsRow::TodaysCaves:
+            // The screen stays up, saying so, until the caves are found.
             dailyWanted = true;
-            Close();
+            note = "Finding today's caves...";
+            return;
+        case OptionsRow::Board:
+            typing = Typing::BoardAddress;
+            typed = settings.board;
+            note = "The board's address (http://HOST:PORT; empty for none):";
             return;
         case OptionsRow::Reset:
             page = Page::ConfirmReset;
@@ -317,12 +397,66 @@ void OptionsScreen::StepOnMain(int direction) {
         case OptionsRow::SendRuns:
             settings.sendRuns = !settings.sendRuns;
             if (settings.sendRuns && (settings.board.empty() || settings.playerName.empty())) {
-                note = "Set a board and a name first: tovalinn --board URL --name NAME";
+                note = "Set a board and a name first, on the Board row";
             }
             return;
         default:
             return;
     }
+}
+
+void OptionsScreen::Type(char32_t character) {
+    if (typing == Typing::Nothing) return;
+    // Control characters (Enter and Backspace come as keys too), and a space before anything.
+    if (character < 0x20 || (character >= 0x7F && character < 0xA0) || character > 0x10FFFF ||
+        (character >= 0xD800 && character < 0xE000) || (character == ' ' && typed.empty())) {
+        return;
+    }
+    std::string longer = typed;
+    AppendUtf8(longer, character);
+    if (longer.size() > kLongestTyped) return;
+    // A name is at most as long as a board takes one.
+    if (typing == Typing::PlayerName && !IsPlayerName(Trimmed(longer))) return;
+    typed = std::move(longer);
+}
+
+void OptionsScreen::TypingKey(const KeyPress& press) {
+    if (press.key == Key::Backspace) {
+        RemoveLastCharacter(typed);
+    } else if (press.key == kEnterKey) {
+        KeepTyped();
+    } else if (press.key == Key::Escape) {
+        typing = Typing::Nothing;
+        note = "Nothing changed";
+    }
+}
+
+void OptionsScreen::KeepTyped() {
+    const std::string kept = Trimmed(typed);
+    if (typing == Typing::BoardAddress) {
+        if (kept.empty()) {
+            settings.board.clear();
+            typing = Typing::Nothing;
+            note = "No board: nothing is sent";
+        } else if (IsBoardAddress(kept)) {
+            typedBoard = kept;
+            typing = Typing::PlayerName;
+            typed = settings.playerName;
+            note = "Your name on that board:";
+        } else {
+            note = "Not an address: http:// or https://, then the host";
+        }
+        return;
+    }
+    if (!IsPlayerName(kept)) {
+        note = "A name is 1 to 24 characters";
+        return;
+    }
+    settings.board = typedBoard;
+    settings.playerName = kept;
+    typing = Typing::Nothing;
+    note = settings.sendRuns ? "Runs go to " + BoardShown(settings.board) + " as " + kept
+                             : "Board set: turn Send runs on to send";
 }
 
 void OptionsScreen::BindPressedKey(const KeyPress& press) {
@@ -474,8 +608,13 @@ void OptionsScreen::Draw(sf::RenderTarget& target, const sf::Font& font) const {
             write.Line("Yes", kLeft, kFirstRowY + 4 * kRowHeight);
             break;
     }
-    // The main page's rows reach further down: its note sits just above the keys' line.
+    // The main page's rows reach further down: its note sits just above the keys' line, which
+    // shows what is typed while the Board row is typed on.
     write.Line(note, kLeft, size.y - (page == Page::Main ? 40.0f : 48.0f), kNoteColour);
-    write.Line("Arrows choose, Enter takes, Escape goes back, F1 closes", kLeft, size.y - 24,
-               sf::Color(200, 200, 200));
+    if (typing != Typing::Nothing) {
+        write.Line(TypingShown(typed), kLeft, size.y - 24, sf::Color::White);
+    } else {
+        write.Line("Arrows choose, Enter takes, Escape goes back, F1 closes", kLeft, size.y - 24,
+                   sf::Color(200, 200, 200));
+    }
 }

@@ -39,8 +39,15 @@ struct OptionsScreen {
     std::vector<ShownRecord> records;       // the player's records, as the game last knew them
     // A record chosen to be watched: the game plays it once the screen is closed.
     std::optional<std::filesystem::path> watchWanted;
-    // Today's caves chosen: the game starts a run in them before its next frame.
+    // Today's caves chosen: the game finds them and, once they are here, closes the screen and
+    // starts a run in them between two frames.
     bool dailyWanted = false;
+    // Typing on the Board row: first the board's address, then the name the player goes by
+    // there. Enter keeps each, Escape leaves both as they were; an empty address means no board.
+    enum class Typing { Nothing, BoardAddress, PlayerName };
+    Typing typing = Typing::Nothing;
+    std::string typed;       // so far, in UTF-8
+    std::string typedBoard;  // the address, kept while the name is typed
 
     // The pads as they were at the last reading, to see what was pressed since.
     std::array<std::uint32_t, kPadSlots> buttonsBefore{};
@@ -64,9 +71,15 @@ struct OptionsScreen {
     // Over the finished 512 x 288 picture.
     void Draw(sf::RenderTarget& target, const sf::Font& font) const;
 
+    // While typing: a character, and the keys that edit (Backspace), keep (Enter) or leave
+    // (Escape) what is typed.
+    void Type(char32_t character);
+    void TypingKey(const KeyPress& press);
+
 private:
     void ChooseOnMain();
     void StepOnMain(int direction);
+    void KeepTyped();
 };
 
 // The rows of the main page, in order.

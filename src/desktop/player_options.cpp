@@ -1,5 +1,6 @@
 #include "desktop/player_options.h"
 
+#include <chrono>
 #include <iostream>
 #include <utility>
 
@@ -42,7 +43,7 @@ void PlayerOptions::Listen(FrameIo& io) {
     };
     io.beforeFrame = [this, before = io.beforeFrame] {
         if (before) before();
-        if (std::exchange(screen.dailyWanted, false) && startDaily) startDaily();
+        StartDailyWhenFound();
     };
     io.present = [this, present = io.present] {
         ShowPictureSettings();
@@ -115,4 +116,22 @@ bool PlayerOptions::PauseWanted() {
     // the readme or a game already paused.
     return presenter.remembered.pauseOnFocusLoss && hasFocus && !hasFocus() &&
            game.state.screen == ScreenState::Playing && !game.state.paused;
+}
+
+void PlayerOptions::StartDailyWhenFound() {
+    // Chosen again while the caves are on their way, the row waits for the same answer.
+    if (std::exchange(screen.dailyWanted, false) && !dailyComing.valid() && findDaily &&
+        startDaily) {
+        dailyComing = findDaily();
+    }
+    if (!dailyComing.valid() ||
+        dailyComing.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        return;
+    }
+    const TodaysCaves caves = dailyComing.get();
+    if (screen.open) {
+        screen.Close();
+        AfterScreen(true);
+    }
+    startDaily(caves);
 }

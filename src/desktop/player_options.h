@@ -1,9 +1,11 @@
 #pragma once
 
 #include <functional>
+#include <future>
 #include <optional>
 #include <vector>
 
+#include "desktop/daily_session.h"
 #include "desktop/frame.h"
 #include "desktop/game.h"
 #include "desktop/gamepads.h"
@@ -37,9 +39,13 @@ struct PlayerOptions {
     std::function<std::optional<sf::Event>()> watchEvents;
     // The player's records as the screen lists them, asked for each time it opens; may be empty.
     std::function<std::vector<ShownRecord>()> listRecords;
-    // Starts a run in today's caves, chosen on the screen; called between two frames. May be
-    // empty, and then the row does nothing.
-    std::function<void()> startDaily;
+    // Today's caves chosen on the screen: where they come from (at once by the date, or from a
+    // board asked on a thread of its own, so that no frame waits), and what starts a run in them,
+    // between two frames once they are here. The screen says it is finding them until then. May
+    // be empty, and then the row does nothing.
+    std::function<std::future<TodaysCaves>()> findDaily;
+    std::function<void(const TodaysCaves&)> startDaily;
+    std::future<TodaysCaves> dailyComing;  // asked for, not here yet
 
     PlayerOptions(Game& game, Presenter& presenter, std::function<void(const Settings&)> save);
 
@@ -54,4 +60,5 @@ private:
     void ShowPictureSettings();
     void AfterScreen(bool wasOpen);
     bool PauseWanted();
+    void StartDailyWhenFound();
 };

@@ -1,6 +1,7 @@
 // Tovalinn: a tiny cave, a tiny heart, and things that crawl towards you.
 #include <chrono>
 #include <ctime>
+#include <future>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -196,8 +197,10 @@ int main(int argc, char** argv) {
         recording->bindings = &presenter.remembered.bindings;
         recording->Listen(io);
         playerOptions.saveRun = [&recording] { (void)recording->SaveSoFar(); };
-        playerOptions.startDaily = [&recording, &game] {
-            const TodaysCaves caves = CavesByDate(std::time(nullptr));
+        playerOptions.findDaily = [&playerOptions] {
+            return std::async(std::launch::async, CavesOfToday, playerOptions.Current());
+        };
+        playerOptions.startDaily = [&recording, &game](const TodaysCaves& caves) {
             recording->EnterTodaysCaves(caves, ReplayFolder());
             StartAfresh(*game, caves.seed);
         };

@@ -106,6 +106,27 @@ inline sf::Event KeyPressEvent(sf::Keyboard::Key key, bool alt = false, int plac
 #endif
 }
 
+// A character typed, as a window event tells it: its Unicode code point.
+inline std::optional<char32_t> TextOf(const sf::Event& event) {
+#if SFML_VERSION_MAJOR >= 3
+    if (const auto* typed = event.getIf<sf::Event::TextEntered>()) return typed->unicode;
+#else
+    if (event.type == sf::Event::TextEntered) return static_cast<char32_t>(event.text.unicode);
+#endif
+    return std::nullopt;
+}
+
+inline sf::Event TextEvent(char32_t character) {
+#if SFML_VERSION_MAJOR >= 3
+    return sf::Event(sf::Event::TextEntered{character});
+#else
+    sf::Event event;
+    event.type = sf::Event::TextEntered;
+    event.text.unicode = character;
+    return event;
+#endif
+}
+
 // ---- Keyboard
 
 // The Enter key, which SFML 2.5 still calls Return.
@@ -309,6 +330,11 @@ sf::Vector2<T> RectSize(const sf::Rect<T>& rect) {
 }
 
 // ---- Texts and fonts
+
+// Text the game keeps as UTF-8 (everything it shows), as the library's string.
+inline sf::String FromUtf8(const std::string& text) {
+    return sf::String::fromUtf8(text.begin(), text.end());
+}
 
 inline sf::Text MakeText(const sf::String& string, const sf::Font& font, unsigned size) {
 #if SFML_VERSION_MAJOR >= 3
