@@ -246,7 +246,7 @@ TEST(BoardKey, IsMadeOnceKeptPrivateAndMadeAgainWhenDamaged) {
     EXPECT_EQ(key.size(), 32u);
     EXPECT_TRUE(IsBoardKey(key));
     EXPECT_EQ(said.str(), "");
-    struct stat status {};
+    struct stat status = {};
     ASSERT_EQ(stat(path.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0600u);
     EXPECT_EQ(PlayersBoardKey(path, said), key);

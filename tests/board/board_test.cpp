@@ -84,8 +84,8 @@ struct BoardFixture : ::testing::TestWithParam<const char*> {
         BoardOptions limits;
         limits.requestsPerMinute = 0;
         limits.runsPerMinute = 0;
-        board = std::make_unique<Board>(
-            *store, *verifier, [this] { return now; }, limits);
+        const auto clock = [this] { return now; };
+        board = std::make_unique<Board>(*store, *verifier, clock, limits);
     }
 
     void TearDown() override {
@@ -385,8 +385,8 @@ TEST_P(BoardFixture, TooManyRequestsAreAnswered429) {
     BoardOptions limits;
     limits.requestsPerMinute = 5;
     limits.runsPerMinute = 2;
-    Board limited(
-        *store, *verifier, [this] { return now; }, limits);
+    const auto clock = [this] { return now; };
+    Board limited(*store, *verifier, clock, limits);
     Request request;
     request.method = "POST";
     request.path = "/api/runs";
