@@ -655,6 +655,21 @@ TEST(PlayerOptions, LeavingTheWindowPausesPlayOnlyWhenChosen) {
     }
 }
 
+// The window can be left between two looks at it in one frame: the frame asks once, so it
+// either heard the keys or pauses for the window being left, never both.
+TEST(PlayerOptions, AFrameHearsTheKeysOrPausesForTheFocusNeverBoth) {
+    for (const bool focusFirst : {true, false}) {
+        FrameIo io;
+        int asked = 0;
+        io.hasFocus = [&asked, focusFirst] { return asked++ == 0 ? focusFirst : !focusFirst; };
+        io.readKeys = [] { return Keys({&FrameKeys::start}); };
+        io.pauseWanted = [](bool focused) { return !focused; };
+        const FrameKeys keys = HeardKeys(io);
+        EXPECT_EQ(asked, 1);
+        EXPECT_NE(keys.start, keys.pauseAtOnce) << "focused first: " << focusFirst;
+    }
+}
+
 TEST(PlayerOptions, WhatTheScreenChangesIsPutToWorkAndSaved) {
     GameWithOptions game;
     GameState& state = *game.play.game;

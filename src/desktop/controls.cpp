@@ -1,8 +1,11 @@
 #include "desktop/frame.h"
 
 FrameKeys HeardKeys(FrameIo& io) {
-    FrameKeys keys = io.hasFocus() ? io.readKeys() : FrameKeys{};
-    if (io.pauseWanted && io.pauseWanted()) keys.pauseAtOnce = true;
+    // The focus is asked once a frame: a frame that heard keys never also pauses for the
+    // window being left.
+    const bool focused = io.hasFocus();
+    FrameKeys keys = focused ? io.readKeys() : FrameKeys{};
+    if (io.pauseWanted && io.pauseWanted(focused)) keys.pauseAtOnce = true;
     return keys;
 }
 

@@ -22,8 +22,9 @@
 struct FrameIo {
     std::function<FrameKeys()> readKeys;
     std::function<bool()> hasFocus;
-    // Whether the game must pause at once this frame; may be empty.
-    std::function<bool()> pauseWanted;
+    // Whether the game must pause at once this frame, told whether the frame had the focus;
+    // may be empty.
+    std::function<bool(bool focused)> pauseWanted;
     std::function<std::optional<sf::Event>()> nextEvent;
     std::function<sf::RenderTarget&()> target;  // where this frame draws
     std::function<void()> present;

@@ -30,8 +30,7 @@ void PlayerOptions::Apply(const Settings& before, const Settings& after) {
 
 void PlayerOptions::Listen(FrameIo& io) {
     io.readKeys = [this] { return ReadKeys(); };
-    hasFocus = io.hasFocus;
-    io.pauseWanted = [this] { return PauseWanted(); };
+    io.pauseWanted = [this](bool focused) { return PauseWanted(focused); };
     io.nextEvent = [this, next = io.nextEvent]() -> std::optional<sf::Event> {
         while (std::optional<sf::Event> event = next()) {
             const bool wasOpen = screen.open;
@@ -110,11 +109,11 @@ void PlayerOptions::AfterScreen(bool wasOpen) {
     if (save) save(chosen);
 }
 
-bool PlayerOptions::PauseWanted() {
+bool PlayerOptions::PauseWanted(bool focused) {
     if (std::exchange(pauseWanted, false)) return true;
     // Leaving the window during play pauses, when the player asked for it; never on the title,
     // the readme or a game already paused.
-    return presenter.remembered.pauseOnFocusLoss && hasFocus && !hasFocus() &&
+    return presenter.remembered.pauseOnFocusLoss && !focused &&
            game.state.screen == ScreenState::Playing && !game.state.paused;
 }
 

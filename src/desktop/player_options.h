@@ -33,7 +33,6 @@ struct PlayerOptions {
     // Where the keys, the pads and the focus are read: the real ones, or a test's script.
     KeyQuestion keyHeld = KeyIsHeld;
     std::function<PadReadings()> readPads = ReadJoysticks;
-    std::function<bool()> hasFocus;  // the frame's own, once listening
     // Where a record being watched hears the window: straight from it, past the game's own
     // keys (F9 saves the game's run, not the one watched), or a test's script.
     std::function<std::optional<sf::Event>()> watchEvents;
@@ -59,6 +58,6 @@ private:
     FrameKeys ReadKeys();
     void ShowPictureSettings();
     void AfterScreen(bool wasOpen);
-    bool PauseWanted();
+    bool PauseWanted(bool focused);
     void StartDailyWhenFound();
 };

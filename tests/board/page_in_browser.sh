@@ -9,7 +9,7 @@ board=$1
 work=$2
 project=$(cd "$(dirname "$0")/../.." && pwd)
 rm -rf "$work"
-mkdir -p "$work/data" "$work/runs" "$work/profile"
+mkdir -p "$work/data" "$work/runs" "$work/profile" "$work/home" "$work/config" "$work/cache"
 browser=$(command -v chromium || command -v chromium-browser) ||
     { echo "FAIL: chromium is not installed (apt-get install chromium)"; exit 1; }
 
@@ -79,9 +79,14 @@ for (const frame of document.querySelectorAll("iframe"))
 </script></body></html>
 HTML
 
+# The browser gets homes of its own, as the game does: with only --user-data-dir it still makes
+# folders in the caller's configuration and cache (and dconf's). Nothing it would fetch for itself
+# (updates, sync, its background requests) is asked for: this test is about the page alone.
 chrome() {
-    timeout 60 "$browser" --headless --no-sandbox --disable-gpu --disable-dev-shm-usage \
-        --no-first-run --user-data-dir="$work/profile" "$@" 2>>"$work/chromium.log"
+    HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache \
+        timeout 60 "$browser" --headless --no-sandbox --disable-gpu --disable-dev-shm-usage \
+        --no-first-run --disable-background-networking --disable-component-update \
+        --disable-sync --user-data-dir="$work/profile" "$@" 2>>"$work/chromium.log"
 }
 chrome --disable-web-security --virtual-time-budget=15000 --dump-dom "file://$work/measure.html" \
     >"$work/measured.html" || fail "chromium could not measure the page (see $work/chromium.log)"
