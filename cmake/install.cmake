@@ -15,7 +15,7 @@ endif()
 set(TOVALINN_ASSET_FILES
     sprites.png titlescreen.png digi.ttf
     mysterious-tiny-world.ogg fanfare.ogg ohno.ogg coin.ogg
-    readme.txt)
+    readme.txt readme.de.txt readme.es.txt readme.fr.txt readme.ja.txt)
 list(TRANSFORM TOVALINN_ASSET_FILES PREPEND ${PROJECT_SOURCE_DIR}/files/)
 if(EXISTS ${PROJECT_SOURCE_DIR}/files/digi-LICENSE.txt)
     list(APPEND TOVALINN_ASSET_FILES ${PROJECT_SOURCE_DIR}/files/digi-LICENSE.txt)
@@ -30,3 +30,9 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/tests/replays/ DESTINATION ${TOVALINN_IN
         FILES_MATCHING PATTERN "*.replay")
 
 add_subdirectory(${PROJECT_SOURCE_DIR}/packaging ${PROJECT_BINARY_DIR}/packaging)
+
+# The translations, where gettext's catalogues go.
+foreach(language IN LISTS TOVALINN_LANGUAGES)
+    install(FILES ${PROJECT_BINARY_DIR}/locale/${language}/LC_MESSAGES/tovalinn.mo
+            DESTINATION ${CMAKE_INSTALL_LOCALEDIR}/${language}/LC_MESSAGES)
+endforeach()

@@ -8,10 +8,11 @@
 #   install-deps.sh --windows-check   what trying the Windows build under Wine needs
 set -euo pipefail
 
-# The game sends runs to a board with libcurl; the board serves with libmicrohttpd, keeps its
-# runs in SQLite or PostgreSQL and hashes keys with OpenSSL.
+# The game's translations are made with gettext's msgfmt. The game sends runs to a board with
+# libcurl; the board serves with libmicrohttpd, keeps its runs in SQLite or PostgreSQL and hashes
+# keys with OpenSSL.
 play_packages=(
-    cmake ninja-build g++ pkgconf libsfml-dev libx11-dev libgl1-mesa-dri libcurl4-openssl-dev
+    cmake ninja-build g++ pkgconf gettext libsfml-dev libx11-dev libgl1-mesa-dri libcurl4-openssl-dev
     libmicrohttpd-dev nlohmann-json3-dev libsqlite3-dev libpq-dev libssl-dev
 )
 test_packages=(

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Lints the sources and fails on any finding: the include graph, clang-format, shellcheck
+# Lints the sources and fails on any finding: the include graph, the translators' template,
+# clang-format, shellcheck
 # and clang-tidy. Needs a configured build folder for its compile_commands.json.
 #   lint.sh [BUILD_DIR]      (default: build)
 set -euo pipefail
@@ -11,6 +12,9 @@ found=0
 # Each folder includes only its own files and the floors below it, no circle closes, and the
 # rules library includes nothing of SFML's window, graphics or audio.
 scripts/check-includes.sh || found=1
+
+# The translators' template holds what the source marks for translation, as it is now.
+scripts/update-pot.sh --check || found=1
 
 # The project's own files, found without git so that a source tarball lints too.
 mapfile -t sources < <(find src tools tests bench packaging -name '*.cpp' -o -name '*.h' | sort)

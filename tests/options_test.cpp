@@ -285,54 +285,70 @@ void Type(OptionsScreen& screen, const std::u32string& text) {
         screen.TakeEvent(TextEvent(character), {});
 }
 
-// The screen open on `settings`, the Board row chosen with Enter, whose own '\r' comes after.
-OptionsScreen TypingOnTheBoardRow(const Settings& settings) {
+// The screen open on `settings`, on the board's page, typing on `row`: chosen with Enter, whose
+// own '\r' comes after.
+OptionsScreen TypingOnTheBoardPage(const Settings& settings, BoardRow row) {
     OptionsScreen screen;
     screen.Open(settings);
     screen.row = static_cast<int>(OptionsRow::Board);
+    Press(screen, kEnterKey);
+    screen.row = static_cast<int>(row);
     Press(screen, kEnterKey);
     Type(screen, U"\r");
     return screen;
 }
 
-// The row takes the board's address and then the player's name there, in any script; Enter's
-// own character and a space before anything are not typed, and Backspace takes a whole
-// character away, however many bytes it is.
-TEST(OptionsScreen, TheBoardRowTakesAnAddressAndThenAName) {
-    OptionsScreen screen = TypingOnTheBoardRow({});
+// The board's page takes the board's address and the player's name there, in any script;
+// Enter's own character and a space before anything are not typed, and Backspace takes a whole
+// character away, however many bytes it is. Send runs is on only with both set.
+TEST(OptionsScreen, TheBoardPageTakesAnAddressAndAName) {
+    OptionsScreen screen = TypingOnTheBoardPage({}, BoardRow::Address);
     EXPECT_EQ(screen.typing, OptionsScreen::Typing::BoardAddress);
     Type(screen, U" http://board.example:8080 ");
     Press(screen, Key::Down);  // the keys that choose rows only type
-    EXPECT_EQ(screen.row, static_cast<int>(OptionsRow::Board));
+    EXPECT_EQ(screen.row, static_cast<int>(BoardRow::Address));
     Press(screen, kEnterKey);
+    EXPECT_EQ(screen.typing, OptionsScreen::Typing::Nothing);
+    EXPECT_EQ(screen.settings.board, "http://board.example:8080");
+
+    Press(screen, Key::Down);
+    Press(screen, Key::Down);
+    Press(screen, kEnterKey);
+    EXPECT_TRUE(screen.settings.sendRuns);
+    EXPECT_EQ(screen.note, "Runs go once a board and a name are set");
+    Press(screen, Key::Up);
+    Press(screen, kEnterKey);
+    Type(screen, U"\r");
     EXPECT_EQ(screen.typing, OptionsScreen::Typing::PlayerName);
-    EXPECT_EQ(screen.settings.board, "") << "nothing is kept until the name is";
     Type(screen, U"ねずみ");
     Press(screen, Key::Backspace);
     Type(screen, U"こ");
     EXPECT_EQ(screen.typed, "ねずこ");
     Press(screen, kEnterKey);
     EXPECT_EQ(screen.typing, OptionsScreen::Typing::Nothing);
-    EXPECT_EQ(screen.settings.board, "http://board.example:8080");
     EXPECT_EQ(screen.settings.playerName, "ねずこ");
-    EXPECT_EQ(screen.note, "Board set: turn Send runs on to send");
+
+    Press(screen, Key::Escape);
+    EXPECT_EQ(screen.page, OptionsScreen::Page::Main);
+    EXPECT_EQ(screen.row, static_cast<int>(OptionsRow::Board));
 }
 
 // What a board would refuse is never kept: an address that is not one stays to be mended, a
 // name stops at 24 characters; Escape, F1 or a pad's Back leave everything as it was, and an
 // empty address sets no board at all.
-TEST(OptionsScreen, TheBoardRowKeepsOnlyWhatABoardTakes) {
+TEST(OptionsScreen, TheBoardPageKeepsOnlyWhatABoardTakes) {
     Settings before;
     before.board = "http://old.example";
     before.playerName = "Ada";
     const struct {
         const char* what;
+        BoardRow row;
         std::function<void(OptionsScreen&)> act;
         std::string board;
         std::string name;
         OptionsScreen::Typing typing;
     } kCases[] = {
-        {"not an address",
+        {"not an address", BoardRow::Address,
          [](OptionsScreen& screen) {
              for (int i = 0; i < 18; ++i)
                  Press(screen, Key::Backspace);
@@ -341,32 +357,32 @@ TEST(OptionsScreen, TheBoardRowKeepsOnlyWhatABoardTakes) {
              EXPECT_EQ(screen.note, "Not an address: http:// or https://, then the host");
          },
          "http://old.example", "Ada", OptionsScreen::Typing::BoardAddress},
-        {"Escape",
+        {"Escape", BoardRow::Name,
          [](OptionsScreen& screen) {
-             Press(screen, kEnterKey);
              Type(screen, U"Bob");
              Press(screen, Key::Escape);
          },
          "http://old.example", "Ada", OptionsScreen::Typing::Nothing},
-        {"F1",
+        {"F1", BoardRow::Address,
          [](OptionsScreen& screen) {
              Type(screen, U"/more");
              Press(screen, Key::F1);
              EXPECT_FALSE(screen.open);
          },
          "http://old.example", "Ada", OptionsScreen::Typing::Nothing},
-        {"a pad's Back", [](OptionsScreen& screen) { screen.Navigate(OptionsScreen::Move::Back); },
+        {"a pad's Back", BoardRow::Address,
+         [](OptionsScreen& screen) { screen.Navigate(OptionsScreen::Move::Back); },
          "http://old.example", "Ada", OptionsScreen::Typing::Nothing},
-        {"no address",
+        {"no address", BoardRow::Address,
          [](OptionsScreen& screen) {
              for (int i = 0; i < 18; ++i)
                  Press(screen, Key::Backspace);
              Press(screen, kEnterKey);
+             EXPECT_EQ(screen.note, "No board: nothing is sent");
          },
          "", "Ada", OptionsScreen::Typing::Nothing},
-        {"a long name",
+        {"a long name", BoardRow::Name,
          [](OptionsScreen& screen) {
-             Press(screen, kEnterKey);
              Type(screen, U"-Lovelace-of-the-caves-and-more");
              Press(screen, kEnterKey);
          },
@@ -374,7 +390,7 @@ TEST(OptionsScreen, TheBoardRowKeepsOnlyWhatABoardTakes) {
     };
     for (const auto& test : kCases) {
         SCOPED_TRACE(test.what);
-        OptionsScreen screen = TypingOnTheBoardRow(before);
+        OptionsScreen screen = TypingOnTheBoardPage(before, test.row);
         test.act(screen);
         EXPECT_EQ(screen.settings.board, test.board);
         EXPECT_EQ(screen.settings.playerName, test.name);

@@ -243,6 +243,8 @@ rm -rf "$out/stage"
 mkdir -p "$stage/sources"
 cp "$game/tovalinn.exe" "$prefix/bin/OpenAL32.dll" "$stage/"
 cp -r "$project/files" "$stage/files"
+# The translations, found beside the program as locale/LANG/LC_MESSAGES/tovalinn.mo.
+cp -r "$game/locale" "$stage/locale"
 cp -r "$prefix/licences" "$stage/licences"
 cp "$project/debian/copyright" "$stage/licences/Tovalinn.txt"
 cp "$prefix/SOURCES.txt" "$prefix/sources/$openal_source" "$stage/sources/"

@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "media/sfml_compat.h"
+#include "platform/translation.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ SoundCues::SoundCues(bool withChannels) : audioErrors(withChannels) {
             sf::InputSoundFile decoder;
             (void)decoder.openFromFile(file);  // a damaged file names itself
         }
-        std::cerr << "No audio output device: the game runs without sound.\n";
+        std::cerr << Tr("No audio output device: the game runs without sound.") << "\n";
         return;
     }
     sf::err() << deviceErrors;

@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "platform/translation.h"
+
 namespace {
 
 using Key = sf::Keyboard::Key;
@@ -143,6 +145,15 @@ std::optional<KeyBinding> ParseKeyFileName(std::string_view name) {
     return std::nullopt;
 }
 
+// The keys named by a word, which the controls table shows in the player's language.
+// TRANSLATORS: key names, in the controls table's key columns: at most 11 columns, a full-width
+// character two.
+[[maybe_unused]] constexpr const char* kKeyWords[] = {
+    N_("Up"),     N_("Down"),      N_("Left"),     N_("Right"), N_("Escape"), N_("Space"),
+    N_("Enter"),  N_("Backspace"), N_("Tab"),      N_("Home"),  N_("End"),    N_("Insert"),
+    N_("Delete"), N_("PageUp"),    N_("PageDown"), N_("Pause"), N_("Menu"),
+};
+
 std::string KeyLabel(const KeyBinding& key) {
     const KeyName* name = FindKeyName(key.key);
     if (!key.IsSet() || !name) return "-";
@@ -156,5 +167,5 @@ std::string KeyLabel(const KeyBinding& key) {
     }
     std::string shown = name->name;
     if (shown.starts_with("Num") && shown.size() == 4) shown = shown.substr(3);  // Num1: 1
-    return shown;
+    return Tr(shown.c_str());
 }

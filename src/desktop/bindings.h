@@ -9,6 +9,7 @@
 
 #include "desktop/pads.h"
 #include "media/sfml_compat.h"
+#include "platform/translation.h"
 
 // Which keys and pad buttons do what. The player binds physical keys and buttons to the
 // game's actions; the game still hears only the actions, so the rules and the recordings never
@@ -33,11 +34,15 @@ struct ActionName {
     const char* inFile;  // "walk-up"
     const char* shown;   // "Walk up"
 };
+// TRANSLATORS: the actions of the controls page, at 16 px from x 24 with the first key at
+// x 196: at most 21 columns, a full-width character two. The key in brackets is the one it
+// has as the game comes.
 inline constexpr ActionName kActionNames[kActionCount] = {
-    {"walk-up", "Walk up"},        {"walk-down", "Walk down"}, {"walk-left", "Walk left"},
-    {"walk-right", "Walk right"},  {"start", "Start (1)"},     {"readme", "Readme (2)"},
-    {"sound", "Sound (M)"},        {"pause", "Pause (Esc)"},   {"next-world", "Next world (R)"},
-    {"save-run", "Save run (F9)"},
+    {"walk-up", N_("Walk up")},           {"walk-down", N_("Walk down")},
+    {"walk-left", N_("Walk left")},       {"walk-right", N_("Walk right")},
+    {"start", N_("Start (1)")},           {"readme", N_("Readme (2)")},
+    {"sound", N_("Sound (M)")},           {"pause", N_("Pause (Esc)")},
+    {"next-world", N_("Next world (R)")}, {"save-run", N_("Save run (F9)")},
 };
 
 // A key, asked for by what it means in the layout or by where it sits. No key: Unknown.

@@ -7,6 +7,7 @@
 #include "platform/atomic_file.h"
 #include "platform/config_folder.h"
 #include "platform/read_file.h"
+#include "platform/translation.h"
 #include "recordings/record_kinds.h"
 #include "replay/replay_file.h"
 
@@ -120,7 +121,8 @@ bool IsBoardKey(std::string_view text) {
 
 std::string PlayersBoardKey(const std::filesystem::path& path, std::ostream& err) {
     if (path.empty()) {
-        err << "tovalinn: there is no configuration folder to keep the board key in\n";
+        err << "tovalinn: " << Tr("there is no configuration folder to keep the board key in")
+            << "\n";
         return {};
     }
     const FileRead file = ReadSmallFile(path, kLongestKey + 2);
@@ -130,13 +132,17 @@ std::string PlayersBoardKey(const std::filesystem::path& path, std::ostream& err
         if (IsBoardKey(key)) return key;
     }
     if (file.problem != FileRead::Problem::Missing) {
-        err << "tovalinn: the board key in " << path.string()
-            << " is damaged; a new one is made, and a board knows this player by it from now on\n";
+        err << "tovalinn: "
+            << Format(Tr("the board key in {1} is damaged; a new one is made, and a board knows "
+                         "this player by it from now on"),
+                      {path.string()})
+            << "\n";
     }
     std::string key = MakeBoardKey();
     if (const std::string problem = WriteFileAtomically(path, key + "\n", FileAccess::OwnerOnly);
         !problem.empty()) {
-        err << "tovalinn: could not keep the board key in " << path.string() << ": " << problem
+        err << "tovalinn: "
+            << Format(Tr("could not keep the board key in {1}: {2}"), {path.string(), problem})
             << "\n";
         return {};
     }
@@ -189,8 +195,10 @@ int SubmitRunFile(const std::filesystem::path& file, const std::string& board,
                   const std::string& name, const std::filesystem::path& keyPath, std::ostream& out,
                   std::ostream& err) {
     if (board.empty() || name.empty()) {
-        err << "tovalinn: --submit needs a board and a name (--board URL --name NAME; both are "
-               "kept for the next time)\n";
+        err << "tovalinn: "
+            << Tr("--submit needs a board and a name (--board URL --name NAME; both are kept "
+                  "for the next time)")
+            << "\n";
         return 2;
     }
     const ReplayRead read = ReadReplayFile(file);

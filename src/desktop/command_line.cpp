@@ -1,6 +1,7 @@
 #include "desktop/command_line.h"
 
 #include "desktop/board_client.h"
+#include "platform/translation.h"
 
 #ifndef TOVALINN_VERSION
 #define TOVALINN_VERSION "unknown"
@@ -93,60 +94,71 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
 
 std::string HelpText(const std::filesystem::path& settingsPath,
                      const std::filesystem::path& replayFolder) {
-    std::string text = std::string(kUsage) + "\n" +
-                       "A tiny arcade game: find the tiny heart hidden in each small cave world.\n"
-                       "\n"
-                       "Options:\n"
-                       "  --windowed       start in a window, whatever the settings say\n"
-                       "  --daily          play today's caves, the same for everyone today: the\n"
-                       "                   first life counts and is saved as daily-DATE.replay\n"
-                       "  --record FILE    play, and save the whole run in FILE at the end\n"
-                       "  --replay FILE    watch a saved run: Right faster, Left slower,\n"
-                       "                   Space pause; nothing steers\n"
-                       "  --verify FILE    check a saved run without a window or sound; exit\n"
-                       "                   status 0 the same run, 1 a different one, 2 no run\n"
-                       "  --records        list the best lives kept as records, each run played\n"
-                       "                   back first, and exit\n"
-                       "  --submit FILE    send a saved run to the board; exit status 0 counted,\n"
-                       "                   1 refused or not reached, 2 no run, board or name\n"
-                       "  --board URL      the board runs go to (kept in the settings)\n"
-                       "  --name NAME      the name they go under, 1 to 24 characters (kept)\n"
-                       "A board is sent the name, a key the game makes and keeps, and the run:\n"
-                       "nothing else, and nothing at all unless a board is set and Send runs is\n"
-                       "on (the options screen) or --submit is run.\n"
-                       "  --help           show this help and exit\n"
-                       "  --version        show the version and exit\n"
-                       "\n"
-                       "Keys:\n"
-                       "  arrows or W A S D  walk\n"
-                       "  1                  on the title screen: start\n"
-                       "  2                  on the title screen: read the readme\n"
-                       "  M                  sound off or on\n"
-                       "  Escape             pause or go on\n"
-                       "  R                  a new world in the next biome\n"
-                       "  F11 or Alt+Enter   the whole screen or a window\n"
-                       "  F10                pixel-perfect: whole-number sizes between black bars\n"
-                       "  F9                 save the run so far\n"
-                       "  F1                 options: keys and pad buttons, volumes, game speed,\n"
-                       "                     pause when the window is left\n"
-                       "These are the keys as the game comes; the options screen moves any of\n"
-                       "them but F1, F10 and F11.\n"
-                       "\n"
-                       "Gamepads: the D-pad or the left stick walks; A (Cross, B on a Switch pad)\n"
-                       "is 1, Y (Triangle, X) is 2, Start (Options, +) pauses, Back (Share, -)\n"
-                       "turns the sound off and on, the left shoulder is R. Both sticks pressed\n"
-                       "in together open the options.\n"
-                       "\n";
+    // TRANSLATORS: --help, in a terminal: lines of at most 79 columns, a full-width character
+    // two. The options, the keys' names and the file names stay as they are.
+    std::string text = std::string(Tr(kUsage)) + "\n";
+    // TRANSLATORS: as above; the options column starts at column 20.
+    text +=
+        Tr("A tiny arcade game: find the tiny heart hidden in each small cave world.\n"
+           "\n"
+           "Options:\n"
+           "  --windowed       start in a window, whatever the settings say\n"
+           "  --daily          play today's caves, the same for everyone today: the\n"
+           "                   first life counts and is saved as daily-DATE.replay\n"
+           "  --record FILE    play, and save the whole run in FILE at the end\n"
+           "  --replay FILE    watch a saved run: Right faster, Left slower,\n"
+           "                   Space pause; nothing steers\n"
+           "  --verify FILE    check a saved run without a window or sound; exit\n"
+           "                   status 0 the same run, 1 a different one, 2 no run\n"
+           "  --records        list the best lives kept as records, each run played\n"
+           "                   back first, and exit\n"
+           "  --submit FILE    send a saved run to the board; exit status 0 counted,\n"
+           "                   1 refused or not reached, 2 no run, board or name\n"
+           "  --board URL      the board runs go to (kept in the settings)\n"
+           "  --name NAME      the name they go under, 1 to 24 characters (kept)\n"
+           "A board is sent the name, a key the game makes and keeps, and the run:\n"
+           "nothing else, and nothing at all unless a board is set and Send runs is\n"
+           "on (the options screen) or --submit is run.\n"
+           "  --help           show this help and exit\n"
+           "  --version        show the version and exit\n"
+           "\n");
+    // TRANSLATORS: as above.
+    text +=
+        Tr("Keys:\n"
+           "  arrows or W A S D  walk\n"
+           "  1                  on the title screen: start\n"
+           "  2                  on the title screen: read the readme\n"
+           "  M                  sound off or on\n"
+           "  Escape             pause or go on\n"
+           "  R                  a new world in the next biome\n"
+           "  F11 or Alt+Enter   the whole screen or a window\n"
+           "  F10                pixel-perfect: whole-number sizes between black bars\n"
+           "  F9                 save the run so far\n"
+           "  F1                 options: keys and pad buttons, volumes, game speed,\n"
+           "                     pause when the window is left\n"
+           "These are the keys as the game comes; the options screen moves any of\n"
+           "them but F1, F10 and F11.\n"
+           "\n");
+    // TRANSLATORS: as above.
+    text +=
+        Tr("Gamepads: the D-pad or the left stick walks; A (Cross, B on a Switch pad)\n"
+           "is 1, Y (Triangle, X) is 2, Start (Options, +) pauses, Back (Share, -)\n"
+           "turns the sound off and on, the left shoulder is R. Both sticks pressed\n"
+           "in together open the options.\n"
+           "\n");
     if (settingsPath.empty()) {
-        text += "Settings: none are kept, as there is no configuration folder.\n";
+        text += Tr("Settings: none are kept, as there is no configuration folder.");
+        text += "\n";
     } else {
-        text += "Settings (the picture, the options and the keys) are kept in\n  " +
-                settingsPath.string() + "\n";
+        text += Tr("Settings (the picture, the options and the keys) are kept in");
+        text += "\n  " + settingsPath.string() + "\n";
     }
     if (replayFolder.empty()) {
-        text += "Runs saved with F9: nowhere, as there is no data folder.\n";
+        text += Tr("Runs saved with F9: nowhere, as there is no data folder.");
+        text += "\n";
     } else {
-        text += "Runs saved with F9 go to\n  " + replayFolder.string() + "\n";
+        text += Tr("Runs saved with F9 go to");
+        text += "\n  " + replayFolder.string() + "\n";
     }
     return text;
 }

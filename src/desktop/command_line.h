@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/translation.h"
+
 // What the player asked for on the command line, in the GNU manner: --help and --version
 // print and end the run; --windowed starts in a window whatever the settings say; --daily
 // plays today's caves; --record, --replay and --verify each name a recorded run; --records
@@ -23,9 +25,10 @@ struct CommandLine {
     std::string error;             // empty when every argument made sense
 };
 
-inline constexpr const char* kUsage =
+// TRANSLATORS: the options and their arguments stay as they are.
+inline constexpr const char* kUsage = N_(
     "Usage: tovalinn [--windowed] [--daily] [--record FILE | --replay FILE | --verify FILE |\n"
-    "                --records | --submit FILE] [--board URL] [--name NAME] [--help] [--version]";
+    "                --records | --submit FILE] [--board URL] [--name NAME] [--help] [--version]");
 
 // The arguments after the program's name.
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);

@@ -4,6 +4,7 @@
 
 #include "desktop/replay_session.h"
 #include "platform/atomic_file.h"
+#include "platform/translation.h"
 
 TodaysCaves CavesByDate(std::time_t now) {
     TodaysCaves caves;
@@ -35,15 +36,20 @@ void DailyLife::End(const RunRecorder& recorder, const GameState& game) {
     life.format = OldestFormatFor(life, 0);
     const std::string summary = LifeSummary(tally.life, game.time.Now() - tally.lifeStart);
     if (folder.empty()) {
-        *err << "tovalinn: today's caves: " << summary
-             << "; the run could not be saved: there is no data folder\n";
+        *err << "tovalinn: "
+             << Format(Tr("today's caves: {1}; the run could not be saved: there is no data "
+                          "folder"),
+                       {summary})
+             << "\n";
         return;
     }
     const std::filesystem::path path = FreeReplayName(folder, "daily-" + caves.date);
     if (const std::string problem = WriteFileAtomically(path, EncodeReplay(life));
         !problem.empty()) {
-        *err << "tovalinn: today's caves: " << summary << "; could not save the run in "
-             << path.string() << ": " << problem << "\n";
+        *err << "tovalinn: "
+             << Format(Tr("today's caves: {1}; could not save the run in {2}: {3}"),
+                       {summary, path.string(), problem})
+             << "\n";
         return;
     }
     *out << "Today's caves (" << caves.date << "): " << summary << "; saved in " << path.string()

@@ -3,6 +3,8 @@
 #include <iostream>
 #include <system_error>
 
+#include "platform/translation.h"
+
 #ifdef _WIN32
 #include <windows.h>
 #endif
@@ -29,7 +31,8 @@ bool EnterDataDirectory(const std::vector<fs::path>& candidates) {
         fs::current_path(directory, error);
         if (!error) return true;
     }
-    std::cerr << "Tovalinn cannot find its files folder; it runs without pictures and sounds."
+    std::cerr << Tr("Tovalinn cannot find its files folder; it runs without pictures and "
+                    "sounds.")
               << '\n';
     return false;
 }

@@ -4,8 +4,10 @@
 #include <SFML/Graphics/Text.hpp>
 #include <algorithm>
 
+#include "desktop/language.h"
 #include "media/sfml_compat.h"
 #include "platform/board_words.h"
+#include "platform/translation.h"
 
 namespace {
 
@@ -22,11 +24,13 @@ const sf::Color kNoteColour(170, 220, 255);
 // The columns of the controls page: the action, its two keys and its pad button.
 constexpr float kColumnX[] = {24, 196, 290, 392};
 
-std::string OnOff(bool on) { return on ? "on" : "off"; }
+// TRANSLATORS: the values of the options screen's rows, at 16 px from x 340: at most 20
+// columns, a full-width character two.
+std::string OnOff(bool on) { return on ? Tr("on") : Tr("off"); }
 
 // The board as the row has room for it: its host, shortened; set on the row or with --board.
 std::string BoardShown(const std::string& board) {
-    if (board.empty()) return "none";
+    if (board.empty()) return Tr("none");
     std::string host = board.substr(board.find("//") + 2);
     constexpr std::size_t kRoom = 20;
     if (host.size() > kRoom) host = host.substr(0, kRoom - 2) + "..";
@@ -88,6 +92,18 @@ std::string Trimmed(const std::string& text) {
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
+// What the note says once a key or button is bound to the action on `row`.
+std::string BoundNote(const std::string& bound, int row, const Rebinding& done) {
+    const char* action = Tr(kActionNames[row].shown);
+    if (!done.swappedWith) {
+        // TRANSLATORS: a key or pad button just bound ({1}) and its action ({2}).
+        return Format(Tr("{1}: {2}"), {bound, action});
+    }
+    // TRANSLATORS: as above, and the action that had the key before and has the old one now.
+    return Format(Tr("{1}: {2}, swapped with {3}"),
+                  {bound, action, Tr(kActionNames[static_cast<int>(*done.swappedWith)].shown)});
+}
+
 std::string Percent(int value) { return std::to_string(value) + " %"; }
 
 int Clamp(int value, int low, int high) { return std::max(low, std::min(high, value)); }
@@ -110,18 +126,38 @@ std::string ButtonLabel(int button) {
     return label;
 }
 
+// TRANSLATORS: the pad column's heading on the controls page, at most 15 columns.
 std::string PadFamilyShown(PadFamily family) {
     switch (family) {
         case PadFamily::Xbox:
-            return "Xbox pad";
+            return Tr("Xbox pad");
         case PadFamily::PlayStation:
-            return "PlayStation pad";
+            return Tr("PlayStation pad");
         case PadFamily::SwitchPro:
-            return "Switch Pro pad";
+            return Tr("Switch Pro pad");
         case PadFamily::Other:
             break;
     }
-    return "other pads";
+    return Tr("other pads");
+}
+
+// The language the settings name, as the row shows it: each in its own words, the system's in
+// the language in use.
+std::string LanguageShown(const std::string& code) {
+    for (const LanguageChoice& choice : kLanguageChoices) {
+        if (code == choice.code) return code.empty() ? Tr("System") : choice.name;
+    }
+    return code;
+}
+
+// The next language round the list, one way or the other.
+std::string NextLanguage(const std::string& code, int direction) {
+    constexpr int kCount = static_cast<int>(std::size(kLanguageChoices));
+    int index = 0;
+    while (index < kCount && code != kLanguageChoices[index].code)
+        ++index;
+    if (index == kCount) index = 0;
+    return kLanguageChoices[(index + direction + kCount) % kCount].code;
 }
 
 // The navigation a key asks for, whatever the bindings say.
@@ -150,12 +186,26 @@ int DirectionOf(const PadReading& pad) {
 struct Writer {
     sf::RenderTarget& target;
     const sf::Font& font;
+    std::vector<PlacedText>* placed;
 
-    void Line(const std::string& words, float x, float y, sf::Color colour = sf::Color::White) {
-        sf::Text text = MakeText(FromUtf8(words), font, kTextSize);
-        text.setPosition({x, y});
-        text.setFillColor(colour);
-        DrawLoadedText(target, text);
+    // One line of text, or several a row apart, in a place that ends before x `room` (the
+    // screen's edge less a margin when not given).
+    void Line(const std::string& words, float x, float y, sf::Color colour = sf::Color::White,
+              float room = 0) {
+        if (room == 0) room = static_cast<float>(target.getSize().x) - 8;
+        std::size_t from = 0;
+        for (;;) {
+            const std::size_t end = words.find('\n', from);
+            const std::string line = words.substr(from, end - from);
+            sf::Text text = MakeText(FromUtf8(line), font, kTextSize);
+            text.setPosition({x, y});
+            text.setFillColor(colour);
+            DrawLoadedText(target, text);
+            if (placed) placed->push_back({line, text.getGlobalBounds(), room});
+            if (end == std::string::npos) return;
+            from = end + 1;
+            y += kRowHeight;
+        }
     }
     void Box(float x, float y, float width, float height, sf::Color colour) {
         sf::RectangleShape box({width, height});
@@ -287,8 +337,8 @@ void OptionsScreen::Navigate(Move move) {
             }
             if (move == Move::Choose) {
                 waitingForKey = true;
-                note = column == 2 ? "Press a pad button (both sticks in: cancel)"
-                                   : "Press a key (Escape: cancel)";
+                note = column == 2 ? Tr("Press a pad button (both sticks in: cancel)")
+                                   : Tr("Press a key (Escape: cancel)");
             }
             return;
         case Page::Records: {
@@ -318,13 +368,45 @@ void OptionsScreen::Navigate(Move move) {
                 settings.effectsVolume = defaults.effectsVolume;
                 settings.pauseOnFocusLoss = defaults.pauseOnFocusLoss;
                 settings.gameSpeed = defaults.gameSpeed;
-                note = "Every option is as the game was made";
+                note = Tr("Every option is as the game was made");
             }
             if (move == Move::Choose || move == Move::Back) {
                 page = Page::Main;
                 row = static_cast<int>(OptionsRow::Reset);
             }
             return;
+        case Page::Board:
+            NavigateBoardPage(move);
+            return;
+    }
+}
+
+void OptionsScreen::NavigateBoardPage(Move move) {
+    if (move == Move::Up) row = (row + kBoardRows - 1) % kBoardRows;
+    if (move == Move::Down) row = (row + 1) % kBoardRows;
+    const auto at = static_cast<BoardRow>(row);
+    if (move == Move::Back || (move == Move::Choose && at == BoardRow::Back)) {
+        page = Page::Main;
+        row = static_cast<int>(OptionsRow::Board);
+        return;
+    }
+    if (at == BoardRow::SendRuns &&
+        (move == Move::Choose || move == Move::Left || move == Move::Right)) {
+        settings.sendRuns = !settings.sendRuns;
+        if (settings.sendRuns && (settings.board.empty() || settings.playerName.empty())) {
+            note = Tr("Runs go once a board and a name are set");
+        }
+        return;
+    }
+    if (move != Move::Choose) return;
+    if (at == BoardRow::Address) {
+        typing = Typing::BoardAddress;
+        typed = settings.board;
+        note = Tr("The board's address, http://HOST:PORT");
+    } else if (at == BoardRow::Name) {
+        typing = Typing::PlayerName;
+        typed = settings.playerName;
+        note = Tr("Your name on the board");
     }
 }
 
@@ -339,15 +421,14 @@ void OptionsScreen::ChooseOnMain() {
             page = Page::Records;
             row = 0;
             return;
+        case OptionsRow::Board:
+            page = Page::Board;
+            row = 0;
+            return;
         case OptionsRow::TodaysCaves:
             // The screen stays up, saying so, until the caves are found.
             dailyWanted = true;
-            note = "Finding today's caves...";
-            return;
-        case OptionsRow::Board:
-            typing = Typing::BoardAddress;
-            typed = settings.board;
-            note = "The board's address (http://HOST:PORT; empty for none):";
+            note = Tr("Finding today's caves...");
             return;
         case OptionsRow::Reset:
             page = Page::ConfirmReset;
@@ -394,11 +475,8 @@ void OptionsScreen::StepOnMain(int direction) {
         case OptionsRow::PixelPerfect:
             settings.pixelPerfect = !settings.pixelPerfect;
             return;
-        case OptionsRow::SendRuns:
-            settings.sendRuns = !settings.sendRuns;
-            if (settings.sendRuns && (settings.board.empty() || settings.playerName.empty())) {
-                note = "Set a board and a name first, on the Board row";
-            }
+        case OptionsRow::Language:
+            settings.language = NextLanguage(settings.language, direction);
             return;
         default:
             return;
@@ -427,63 +505,51 @@ void OptionsScreen::TypingKey(const KeyPress& press) {
         KeepTyped();
     } else if (press.key == Key::Escape) {
         typing = Typing::Nothing;
-        note = "Nothing changed";
+        note = Tr("Nothing changed");
     }
 }
 
 void OptionsScreen::KeepTyped() {
     const std::string kept = Trimmed(typed);
     if (typing == Typing::BoardAddress) {
-        if (kept.empty()) {
-            settings.board.clear();
-            typing = Typing::Nothing;
-            note = "No board: nothing is sent";
-        } else if (IsBoardAddress(kept)) {
-            typedBoard = kept;
-            typing = Typing::PlayerName;
-            typed = settings.playerName;
-            note = "Your name on that board:";
-        } else {
-            note = "Not an address: http:// or https://, then the host";
+        if (!kept.empty() && !IsBoardAddress(kept)) {
+            note = Tr("Not an address: http:// or https://, then the host");
+            return;
         }
-        return;
+        settings.board = kept;
+        note = kept.empty() ? Tr("No board: nothing is sent") : std::string();
+    } else {
+        if (!kept.empty() && !IsPlayerName(kept)) {
+            note = Tr("A name is 1 to 24 characters");
+            return;
+        }
+        settings.playerName = kept;
+        note.clear();
     }
-    if (!IsPlayerName(kept)) {
-        note = "A name is 1 to 24 characters";
-        return;
-    }
-    settings.board = typedBoard;
-    settings.playerName = kept;
     typing = Typing::Nothing;
-    note = settings.sendRuns ? "Runs go to " + BoardShown(settings.board) + " as " + kept
-                             : "Board set: turn Send runs on to send";
 }
 
 void OptionsScreen::BindPressedKey(const KeyPress& press) {
     if (!waitingForKey) return;
     if (press.key == Key::Escape) {
         waitingForKey = false;
-        note = "Nothing changed";
+        note = Tr("Nothing changed");
         return;
     }
     if (column == 2) return;  // a pad button is awaited
     const Action action = static_cast<Action>(row);
     if (IsReservedKey(press.key)) {
-        note = "F1, F10 and F11 belong to the screen and window";
+        note = Tr("F1, F10 and F11 belong to the screen and window");
         return;  // still waiting
     }
     const std::optional<KeyBinding> key = KeyBindingOf(press);
     if (!key) {
-        note = "That key cannot be bound";
+        note = Tr("That key cannot be bound");
         return;
     }
     const Rebinding done = BindKey(settings.bindings, action, column, *key);
     waitingForKey = false;
-    note = KeyLabel(*key) + ": " + kActionNames[row].shown;
-    if (done.swappedWith) {
-        note += ", swapped with " +
-                std::string(kActionNames[static_cast<int>(*done.swappedWith)].shown);
-    }
+    note = BoundNote(KeyLabel(*key), row, done);
 }
 
 void OptionsScreen::BindPressedButton(PadFamily family, int button) {
@@ -491,21 +557,17 @@ void OptionsScreen::BindPressedButton(PadFamily family, int button) {
     const Action action = static_cast<Action>(row);
     const Rebinding done = BindButton(settings.bindings, family, action, button);
     if (!done.done) {
-        note = "Both sticks pressed in belong to this screen";
+        note = Tr("Both sticks pressed in belong to this screen");
         return;
     }
     padFamily = family;
     waitingForKey = false;
-    note = ButtonLabel(button) + ": " + kActionNames[row].shown;
-    if (done.swappedWith) {
-        note += ", swapped with " +
-                std::string(kActionNames[static_cast<int>(*done.swappedWith)].shown);
-    }
+    note = BoundNote(ButtonLabel(button), row, done);
 }
 
 void OptionsScreen::Draw(sf::RenderTarget& target, const sf::Font& font) const {
     if (!open) return;
-    Writer write{target, font};
+    Writer write{target, font, placedTexts};
     const sf::Vector2f size = target.getView().getSize();
     write.Box(0, 0, size.x, size.y, kShade);
     const auto cursorAt = [&](int r) {
@@ -514,7 +576,7 @@ void OptionsScreen::Draw(sf::RenderTarget& target, const sf::Font& font) const {
     };
     switch (page) {
         case Page::Main: {
-            write.Line("OPTIONS", kLeft, 12, kTitleColour);
+            write.Line(Tr("OPTIONS"), kLeft, 12, kTitleColour);
             const std::string values[kOptionsRows] = {
                 "",
                 "< " + Percent(settings.musicVolume) + " >",
@@ -523,41 +585,69 @@ void OptionsScreen::Draw(sf::RenderTarget& target, const sf::Font& font) const {
                 Percent(settings.gameSpeed),
                 OnOff(settings.fullscreen),
                 OnOff(settings.pixelPerfect),
+                "< " + LanguageShown(settings.language) + " >",
                 "",
                 "",
                 BoardShown(settings.board),
-                OnOff(settings.sendRuns),
                 "",
                 "",
             };
+            // TRANSLATORS: the options screen's rows, at 16 px from x 40, their values at x 340:
+            // at most 36 columns, a full-width character two.
             const char* names[kOptionsRows] = {
-                "Controls ...",
-                "Music volume",
-                "Effects volume",
-                "Pause when the window is left",
-                "Game speed",
-                "Fullscreen (F11)",
-                "Pixel-perfect (F10)",
-                "Records ...",
-                "Today's caves",
-                "Board",
-                "Send runs",
-                "Reset to defaults ...",
-                "Back",
+                N_("Controls ..."),
+                N_("Music volume"),
+                N_("Effects volume"),
+                N_("Pause when the window is left"),
+                N_("Game speed"),
+                N_("Fullscreen (F11)"),
+                N_("Pixel-perfect (F10)"),
+                N_("Language"),
+                N_("Records ..."),
+                N_("Today's caves"),
+                N_("Board ..."),
+                N_("Reset to defaults ..."),
+                N_("Back"),
             };
             cursorAt(row);
             for (int r = 0; r < kOptionsRows; ++r) {
                 const float y = kFirstRowY + static_cast<float>(r) * kRowHeight;
-                write.Line(names[r], kLeft, y);
+                write.Line(Tr(names[r]), kLeft, y, sf::Color::White, 340 - 8);
                 write.Line(values[r], 340, y);
             }
             break;
         }
+        case Page::Board: {
+            // TRANSLATORS: the board's page: its title, and its rows as on the main page.
+            write.Line(Tr("BOARD"), kLeft, 12, kTitleColour);
+            const char* names[kBoardRows] = {N_("Address"), N_("Name"), N_("Send runs"),
+                                             N_("Back")};
+            const std::string values[kBoardRows] = {
+                BoardShown(settings.board),
+                settings.playerName.empty() ? Tr("none") : settings.playerName,
+                OnOff(settings.sendRuns),
+                "",
+            };
+            cursorAt(row);
+            for (int r = 0; r < kBoardRows; ++r) {
+                const float y = kFirstRowY + static_cast<float>(r) * kRowHeight;
+                write.Line(Tr(names[r]), kLeft, y, sf::Color::White, 240 - 8);
+                write.Line(values[r], 240, y);
+            }
+            // TRANSLATORS: under the board's rows, at most 56 columns a line.
+            write.Line(Tr("Runs go to the board when Send runs is on:\nyour name, a key this game "
+                          "made, and the run."),
+                       kLeft, kFirstRowY + 5 * kRowHeight, kNoteColour);
+            break;
+        }
         case Page::Controls: {
-            write.Line("CONTROLS", kLeft, 12, kTitleColour);
-            write.Line("Key", kColumnX[1], 24, kTitleColour);
-            write.Line("Key", kColumnX[2], 24, kTitleColour);
-            write.Line(PadFamilyShown(padFamily), kColumnX[3], 24, kTitleColour);
+            write.Line(Tr("CONTROLS"), kLeft, 12, kTitleColour);
+            // TRANSLATORS: the key columns' heading on the controls page, at most 11 columns.
+            write.Line(Tr("Key"), kColumnX[1], 24, kTitleColour, kColumnX[2] - 4);
+            write.Line(Tr("Key"), kColumnX[2], 24, kTitleColour, kColumnX[3] - 4);
+            // The pad's column reaches the screen's very edge.
+            const float edge = static_cast<float>(size.x);
+            write.Line(PadFamilyShown(padFamily), kColumnX[3], 24, kTitleColour, edge);
             const float top = kFirstRowY + static_cast<float>(row) * kRowHeight + 2;
             if (row < kActionCount) {
                 const float left = kColumnX[column + 1] - 4;
@@ -571,41 +661,44 @@ void OptionsScreen::Draw(sf::RenderTarget& target, const sf::Font& font) const {
             for (int a = 0; a < kActionCount; ++a) {
                 const float y = kFirstRowY + static_cast<float>(a) * kRowHeight;
                 const auto& keys = settings.bindings.keys[a];
-                write.Line(kActionNames[a].shown, kColumnX[0], y);
-                write.Line(KeyLabel(keys[0]), kColumnX[1], y);
-                write.Line(KeyLabel(keys[1]), kColumnX[2], y);
+                write.Line(Tr(kActionNames[a].shown), kColumnX[0], y, sf::Color::White,
+                           kColumnX[1] - 4);
+                write.Line(KeyLabel(keys[0]), kColumnX[1], y, sf::Color::White, kColumnX[2] - 4);
+                write.Line(KeyLabel(keys[1]), kColumnX[2], y, sf::Color::White, kColumnX[3] - 4);
                 write.Line(ButtonLabel(settings.bindings.buttons[static_cast<int>(padFamily)][a]),
-                           kColumnX[3], y);
+                           kColumnX[3], y, sf::Color::White, edge);
             }
-            write.Line("Back", kColumnX[0], kFirstRowY + kActionCount * kRowHeight);
+            write.Line(Tr("Back"), kColumnX[0], kFirstRowY + kActionCount * kRowHeight);
             break;
         }
         case Page::Records: {
-            write.Line("RECORDS", kLeft, 12, kTitleColour);
+            write.Line(Tr("RECORDS"), kLeft, 12, kTitleColour);
             cursorAt(row);
             const int count = static_cast<int>(records.size());
             for (int r = 0; r < count; ++r) {
                 const float y = kFirstRowY + static_cast<float>(r) * kRowHeight;
-                write.Line(records[r].name, kLeft, y);
-                write.Line(records[r].value, 264, y);
+                write.Line(Tr(records[r].name.c_str()), kLeft, y, sf::Color::White, 264 - 8);
+                write.Line(records[r].value, 264, y, sf::Color::White, 352 - 8);
                 write.Line(records[r].date, 352, y);
             }
             if (records.empty()) {
-                write.Line("None yet. A life's best is kept when it ends.", kLeft,
+                write.Line(Tr("None yet. A life's best is kept when it ends."), kLeft,
                            kFirstRowY + kRowHeight * 2, kNoteColour);
             } else if (row < count) {
-                write.Line("Enter watches it", kLeft, size.y - 48, kNoteColour);
+                write.Line(Tr("Enter watches it"), kLeft, size.y - 48, kNoteColour);
             }
-            write.Line("Back", kLeft, kFirstRowY + static_cast<float>(count) * kRowHeight);
+            write.Line(Tr("Back"), kLeft, kFirstRowY + static_cast<float>(count) * kRowHeight);
             break;
         }
         case Page::ConfirmReset:
-            write.Line("RESET TO DEFAULTS", kLeft, 12, kTitleColour);
-            write.Line("Every key, button, volume and speed as the game", kLeft, kFirstRowY);
-            write.Line("was made? The picture's settings stay.", kLeft, kFirstRowY + kRowHeight);
+            write.Line(Tr("RESET TO DEFAULTS"), kLeft, 12, kTitleColour);
+            // TRANSLATORS: two lines of at most 56 columns.
+            write.Line(Tr("Every key, button, volume and speed as the game\nwas made? The "
+                          "picture's settings stay."),
+                       kLeft, kFirstRowY);
             cursorAt(3 + row);
-            write.Line("No", kLeft, kFirstRowY + 3 * kRowHeight);
-            write.Line("Yes", kLeft, kFirstRowY + 4 * kRowHeight);
+            write.Line(Tr("No"), kLeft, kFirstRowY + 3 * kRowHeight);
+            write.Line(Tr("Yes"), kLeft, kFirstRowY + 4 * kRowHeight);
             break;
     }
     // The main page's rows reach further down: its note sits just above the keys' line, which
@@ -614,7 +707,8 @@ void OptionsScreen::Draw(sf::RenderTarget& target, const sf::Font& font) const {
     if (typing != Typing::Nothing) {
         write.Line(TypingShown(typed), kLeft, size.y - 24, sf::Color::White);
     } else {
-        write.Line("Arrows choose, Enter takes, Escape goes back, F1 closes", kLeft, size.y - 24,
-                   sf::Color(200, 200, 200));
+        // TRANSLATORS: the line at the screen's foot, at most 56 columns.
+        write.Line(Tr("Arrows choose, Enter takes, Escape goes back, F1 closes"), kLeft,
+                   size.y - 24, sf::Color(200, 200, 200));
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <SFML/Graphics/Font.hpp>
+#include <SFML/Graphics/Rect.hpp>
 #include <SFML/Graphics/RenderTarget.hpp>
 #include <SFML/Window/Event.hpp>
 #include <array>
@@ -23,13 +24,23 @@
 // choose, Enter or Space takes, Escape or Backspace goes back, F1 closes. On a pad the D-pad
 // or the stick choose, the bottom face button takes and the right one goes back; both sticks
 // pressed in together open and close it.
+// A text the screen drew, and the x it has to end before: what is drawn in each language can be
+// checked against its place.
+struct PlacedText {
+    std::string text;
+    sf::FloatRect bounds;
+    float room = 0;
+};
+
 struct OptionsScreen {
-    enum class Page { Main, Controls, Records, ConfirmReset };
+    enum class Page { Main, Controls, Records, ConfirmReset, Board };
     // What the navigation asks for.
     enum class Move { Up, Down, Left, Right, Choose, Back };
 
     bool open = false;
     Page page = Page::Main;
+    // When set, every text drawn is noted here with its place.
+    std::vector<PlacedText>* placedTexts = nullptr;
     int row = 0;
     int column = 0;  // on the controls page: the first key, the second key, the pad button
     bool waitingForKey = false;             // a key (or a button, in the pad column) is to be bound
@@ -42,12 +53,12 @@ struct OptionsScreen {
     // Today's caves chosen: the game finds them and, once they are here, closes the screen and
     // starts a run in them between two frames.
     bool dailyWanted = false;
-    // Typing on the Board row: first the board's address, then the name the player goes by
-    // there. Enter keeps each, Escape leaves both as they were; an empty address means no board.
+    // Typing on the board's page: its address, or the name the player goes by there. Enter
+    // keeps what is typed when a board would take it, Escape leaves it as it was; nothing typed
+    // means no board, or no name.
     enum class Typing { Nothing, BoardAddress, PlayerName };
     Typing typing = Typing::Nothing;
-    std::string typed;       // so far, in UTF-8
-    std::string typedBoard;  // the address, kept while the name is typed
+    std::string typed;  // so far, in UTF-8
 
     // The pads as they were at the last reading, to see what was pressed since.
     std::array<std::uint32_t, kPadSlots> buttonsBefore{};
@@ -79,6 +90,7 @@ struct OptionsScreen {
 private:
     void ChooseOnMain();
     void StepOnMain(int direction);
+    void NavigateBoardPage(Move move);
     void KeepTyped();
 };
 
@@ -91,12 +103,15 @@ enum class OptionsRow {
     GameSpeed,
     Fullscreen,
     PixelPerfect,
+    Language,
     Records,
     TodaysCaves,
     Board,
-    SendRuns,
     Reset,
     Back,
 };
 inline constexpr int kOptionsRows = 13;
+// The rows of the board's page.
+enum class BoardRow { Address, Name, SendRuns, Back };
+inline constexpr int kBoardRows = 4;
 inline constexpr int kControlsRows = kActionCount + 1;  // each action, then Back

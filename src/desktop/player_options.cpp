@@ -26,6 +26,10 @@ void PlayerOptions::Apply(const Settings& before, const Settings& after) {
     }
     presenter.SetPace(kFrameRate, after.gameSpeed);
     game.state.time.pacePercent = after.gameSpeed;
+    if (after.language != before.language && speak) {
+        speak(after.language);
+        game.scene.Speak();
+    }
 }
 
 void PlayerOptions::Listen(FrameIo& io) {

@@ -3,6 +3,7 @@
 #include <functional>
 #include <future>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "desktop/daily_session.h"
@@ -44,6 +45,8 @@ struct PlayerOptions {
     // be empty, and then the row does nothing.
     std::function<std::future<TodaysCaves>()> findDaily;
     std::function<void(const TodaysCaves&)> startDaily;
+    // Speaks the language chosen (empty: the system's) from now on; may be empty.
+    std::function<void(const std::string&)> speak;
     std::future<TodaysCaves> dailyComing;  // asked for, not here yet
 
     PlayerOptions(Game& game, Presenter& presenter, std::function<void(const Settings&)> save);

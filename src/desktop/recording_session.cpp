@@ -5,6 +5,7 @@
 
 #include "desktop/replay_session.h"
 #include "media/sfml_compat.h"
+#include "platform/translation.h"
 #include "world/random_draw.h"
 
 RunRecording::RunRecording(unsigned seed, const std::filesystem::path& recordTo)
@@ -34,7 +35,7 @@ void RunRecording::Listen(FrameIo& io) {
 bool RunRecording::SaveSoFar() {
     const std::filesystem::path folder = ReplayFolder();
     if (folder.empty()) {
-        std::cerr << "tovalinn: could not save the run: there is no data folder\n";
+        std::cerr << "tovalinn: " << Tr("could not save the run: there is no data folder") << "\n";
         return false;
     }
     return SaveReplay(ReplayFileName(folder), recorder.Finished(), std::cout, std::cerr);

@@ -7,6 +7,7 @@
 #include "platform/atomic_file.h"
 #include "platform/config_folder.h"
 #include "platform/local_time.h"
+#include "platform/translation.h"
 
 namespace {
 
@@ -46,7 +47,8 @@ bool SaveReplay(const std::filesystem::path& path, const Replay& replay, std::os
                 std::ostream& err) {
     const std::string problem = WriteFileAtomically(path, EncodeReplay(replay));
     if (!problem.empty()) {
-        err << "tovalinn: could not save the run in " << path.string() << ": " << problem << "\n";
+        err << "tovalinn: "
+            << Format(Tr("could not save the run in {1}: {2}"), {path.string(), problem}) << "\n";
         return false;
     }
     // At once, even into a file or a pipe: a player or a script waits for this line.

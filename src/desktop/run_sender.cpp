@@ -4,6 +4,7 @@
 
 #include "desktop/board_client.h"
 #include "platform/read_file.h"
+#include "platform/translation.h"
 #include "replay/replay_file.h"
 
 RunSender::RunSender(std::filesystem::path keyPath)
@@ -57,10 +58,11 @@ void RunSender::Work() {
             verdict = SendRun(job.board, job.name, key, file.bytes, job.ticket);
         }
         if (verdict.status == 0) {
-            *out << "Sent " << job.what << " to " << job.board << ": " << verdict.line << "\n"
+            *out << Format(Tr("Sent {1} to {2}: {3}"), {job.what, job.board, verdict.line}) << "\n"
                  << std::flush;
         } else {
-            *err << "tovalinn: " << job.what << " was not sent: " << verdict.line << "\n"
+            *err << "tovalinn: " << Format(Tr("{1} was not sent: {2}"), {job.what, verdict.line})
+                 << "\n"
                  << std::flush;
         }
     }

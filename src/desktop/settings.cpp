@@ -1,5 +1,8 @@
 #include "desktop/settings.h"
 
+#include <sstream>
+
+#include "desktop/language.h"
 #include "platform/atomic_file.h"
 #include "platform/board_words.h"
 #include "platform/config_folder.h"
@@ -137,6 +140,11 @@ std::string ReadLine(std::string_view line, Settings& settings) {
         settings.playerName = player;
         return {};
     }
+    if (name == "language") {
+        if (words.size() != 2 || !IsLanguageCode(words[1])) return "wants a language, such as fr";
+        settings.language = words[1];
+        return {};
+    }
     if (name == "key") {
         const std::optional<int> action = words.size() >= 2 ? ActionNamed(words[1]) : std::nullopt;
         if (!action) return "names no action";
@@ -190,6 +198,7 @@ std::string FormatSettings(const Settings& settings) {
     if (!settings.board.empty()) text += "board " + settings.board + "\n";
     if (!settings.playerName.empty()) text += "name " + settings.playerName + "\n";
     if (settings.sendRuns) text += "send-runs yes\n";
+    if (!settings.language.empty()) text += "language " + settings.language + "\n";
     for (int a = 0; a < kActionCount; ++a) {
         text += "key " + std::string(kActionNames[a].inFile);
         for (const KeyBinding& key : settings.bindings.keys[a]) {
@@ -278,4 +287,9 @@ bool SaveSettings(const fs::path& path, const Settings& settings, std::ostream& 
         return false;
     }
     return true;
+}
+
+std::string ChosenLanguage(const std::filesystem::path& path) {
+    std::ostringstream quiet;
+    return LoadSettings(path, quiet).language;
 }

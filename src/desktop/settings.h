@@ -24,6 +24,8 @@ struct Settings {
     std::string board = {};
     std::string playerName = {};
     bool sendRuns = false;
+    // The language the game speaks: empty for the system's, else "en", "fr" and so on.
+    std::string language = {};
     bool operator==(const Settings&) const = default;
 };
 
@@ -45,6 +47,10 @@ std::filesystem::path SettingsPath();
 // cannot be read or makes no sense costs one line on `errors`, and stays as it is; so does
 // each damaged line of a file that otherwise makes sense.
 Settings LoadSettings(const std::filesystem::path& path, std::ostream& errors);
+
+// The language the settings file names (empty: the system's), read quietly: whatever else is
+// wrong with the file is told when the settings are loaded.
+std::string ChosenLanguage(const std::filesystem::path& path);
 
 // Writes the settings atomically; a failure costs one line on `errors`. Returns whether saved.
 bool SaveSettings(const std::filesystem::path& path, const Settings& settings,

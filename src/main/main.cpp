@@ -11,6 +11,9 @@
 #ifndef TOVALINN_DATA_DIR
 #define TOVALINN_DATA_DIR ""
 #endif
+#ifndef TOVALINN_LOCALE_DIR
+#define TOVALINN_LOCALE_DIR ""
+#endif
 
 #include "desktop/board_client.h"
 #include "desktop/command_line.h"
@@ -19,6 +22,7 @@
 #include "desktop/display.h"
 #include "desktop/frame.h"
 #include "desktop/game.h"
+#include "desktop/language.h"
 #include "desktop/player_options.h"
 #include "desktop/presenter.h"
 #include "desktop/recording_session.h"
@@ -27,6 +31,7 @@
 #include "desktop/settings.h"
 #include "media/sfml_compat.h"
 #include "platform/read_file.h"
+#include "platform/translation.h"
 #include "recordings/run_recording.h"
 #include "records/record_keeper.h"
 #include "records/records.h"
@@ -58,20 +63,28 @@ TodaysCaves CavesOfToday(const Settings& settings) {
     if (std::optional<TodaysCaves> caves = AskForTicket(settings.board, key, why, quick)) {
         return *caves;
     }
-    std::cerr << "tovalinn: today's caves without a ticket (" << why << "): the date's caves\n";
+    std::cerr << "tovalinn: "
+              << Format(Tr("today's caves without a ticket ({1}): the date's caves"), {why})
+              << "\n";
     return byDate;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The game speaks the player's language from its first word: the one chosen on the options
+    // screen, else the system's.
+    const std::vector<std::filesystem::path> catalogueFolders =
+        CatalogueFolders(ExecutablePath(), TOVALINN_LOCALE_DIR);
+    SpeakLanguage(ChosenLanguage(SettingsPath()), catalogueFolders, std::cerr);
     std::vector<std::string> arguments;
     for (int i = 1; i < argc && argv[i]; ++i)
         arguments.emplace_back(argv[i]);
     const CommandLine command = ParseCommandLine(arguments);
     if (!command.error.empty()) {
         std::cerr << "tovalinn: " << command.error << "\n"
-                  << kUsage << "\nTry 'tovalinn --help' for more information.\n";
+                  << Tr(kUsage) << "\n"
+                  << Tr("Try 'tovalinn --help' for more information.") << "\n";
         return 2;
     }
     if (command.help) {
@@ -106,13 +119,15 @@ int main(int argc, char** argv) {
     // A run to record must have somewhere to go before it is played.
     if (!command.record.empty()) {
         if (const std::string why = WhyNotAFileToWrite(command.record); !why.empty()) {
-            std::cerr << "tovalinn: cannot record the run in " << command.record.string() << ": "
-                      << why << "\n";
+            std::cerr << "tovalinn: "
+                      << Format(Tr("cannot record the run in {1}: {2}"),
+                                {command.record.string(), why})
+                      << "\n";
             return 2;
         }
     }
     if (!DisplayAvailable()) {
-        std::cerr << "Tovalinn needs a graphical display, and none could be opened.\n";
+        std::cerr << Tr("Tovalinn needs a graphical display, and none could be opened.") << "\n";
         return 1;
     }
 
@@ -197,6 +212,9 @@ int main(int argc, char** argv) {
         recording->bindings = &presenter.remembered.bindings;
         recording->Listen(io);
         playerOptions.saveRun = [&recording] { (void)recording->SaveSoFar(); };
+        playerOptions.speak = [&catalogueFolders](const std::string& language) {
+            SpeakLanguage(language, catalogueFolders, std::cerr);
+        };
         playerOptions.findDaily = [&playerOptions] {
             return std::async(std::launch::async, CavesOfToday, playerOptions.Current());
         };

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/translation.h"
 #include "rules/game_state.h"
 
 // The player's best lives, each kept as the recorded run that played it. A life runs from the
@@ -24,12 +25,14 @@ struct RecordKindNames {
     RecordKind kind;
     bool fewerIsBetter;
 };
+// TRANSLATORS: the record kinds, on the options screen's records page at 16 px from x 40 with
+// the value at x 264: at most 27 columns, a full-width character two.
 inline constexpr RecordKindNames kRecordKinds[kRecordKindCount] = {
-    {"most-hearts", "Most hearts at once", RecordKind::MostHearts, false},
-    {"collections", "Full collections", RecordKind::Collections, false},
-    {"most-coins", "Most coins at once", RecordKind::MostCoins, false},
-    {"worlds-won", "Worlds won", RecordKind::WorldsWon, false},
-    {"fastest-collection", "Fastest full collection", RecordKind::FastestCollection, true},
+    {"most-hearts", N_("Most hearts at once"), RecordKind::MostHearts, false},
+    {"collections", N_("Full collections"), RecordKind::Collections, false},
+    {"most-coins", N_("Most coins at once"), RecordKind::MostCoins, false},
+    {"worlds-won", N_("Worlds won"), RecordKind::WorldsWon, false},
+    {"fastest-collection", N_("Fastest full collection"), RecordKind::FastestCollection, true},
 };
 inline const RecordKindNames& NamesOf(RecordKind kind) {
     return kRecordKinds[static_cast<int>(kind)];

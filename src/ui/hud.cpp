@@ -3,11 +3,14 @@
 #include <string>
 
 #include "media/sfml_compat.h"
+#include "platform/translation.h"
 #include "world/sheet_drawing.h"
 
 namespace {
 
 constexpr unsigned kHudTextSize = 16;
+// TRANSLATORS: where a biome's name would be, before the first world is carved.
+constexpr const char* kNoBiome = N_("Undefined");
 constexpr int kFirstIconRow = 4;
 constexpr int kIconsPerRow = 4;
 constexpr float kHeartRowY = 16;
@@ -23,10 +26,10 @@ Hud::Hud(const sf::Font& font, const sf::Texture& sheet) : Hud(font) {
 
 Hud::Hud(const sf::Font& font)
     : coinText(MakeText("", font, kHudTextSize)),
-      biomeName(MakeText("Undefined", font, kHudTextSize)) {}
+      biomeName(MakeText(kNoBiome, font, kHudTextSize)) {}
 
 void Hud::Init() {
-    biomeName.setString("Undefined");
+    biomeName.setString(FromUtf8(Tr(kNoBiome)));
     biomeName.setPosition({0, 0});
     if (!heartIcons || !coinIcon) return;
     for (int i = 0; i < kBiomeCount; ++i) {
@@ -40,7 +43,7 @@ void Hud::Init() {
 
 void Hud::SetBiome(int index) {
     const bool known = index >= 0 && index < kBiomeCount;
-    biomeName.setString(known ? kBiomes[index].name : "Undefined");
+    biomeName.setString(FromUtf8(Tr(known ? kBiomes[index].name : kNoBiome)));
 }
 
 void Hud::Draw(sf::RenderTarget& target, const HudCounts& counts, int biome) {

@@ -26,7 +26,11 @@ sf::String Latin1(const char* text) {
 
 Readme::Readme(const sf::Font& font) : text(MakeText("", font, kReadmeTextSize)) {}
 
-void Readme::Load(const char* path) {
+std::string TranslatedReadmeFile(const std::string& language) {
+    return "files/readme." + language + ".txt";
+}
+
+void Readme::Load(const char* path, Encoding encoding) {
     buffer.fill('\0');
     std::ifstream file(path, std::ios::binary);
     // getline stops at the first colon (and swallows it), at the end of the file or when the
@@ -41,7 +45,14 @@ void Readme::Load(const char* path) {
                   << std::flush;
     }
 
-    text.setString(Latin1(buffer.data()));
+    if (encoding == Encoding::Utf8) {
+        // A character the size limit cut in two is left out.
+        const char* begin = buffer.data();
+        const char* end = begin + std::strlen(begin);
+        text.setString(sf::String::fromUtf8(begin, end));
+    } else {
+        text.setString(Latin1(buffer.data()));
+    }
     text.setPosition({0, kReadmeStartY});
 }
 

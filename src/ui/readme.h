@@ -4,8 +4,11 @@
 #include <SFML/Graphics/Text.hpp>
 #include <array>
 #include <cstddef>
+#include <string>
 
 inline constexpr const char* kReadmeFile = "files/readme.txt";
+// A translation of it: files/readme.fr.txt and so on, in UTF-8.
+std::string TranslatedReadmeFile(const std::string& language);
 inline constexpr std::size_t kReadmeMaxChars = 13382;
 inline constexpr float kReadmeScrollPerFrame = 0.78f;
 
@@ -17,7 +20,9 @@ struct Readme {
 
     explicit Readme(const sf::Font& font);
     // Reads at most kReadmeMaxChars characters and never fails: a missing, unreadable or
-    // strange file just gives a shorter (or empty) readme.
-    void Load(const char* path);
+    // strange file just gives a shorter (or empty) readme. The game's own readme is Latin-1,
+    // every byte a character; its translations are UTF-8.
+    enum class Encoding { Latin1, Utf8 };
+    void Load(const char* path, Encoding encoding = Encoding::Latin1);
     void Scroll();
 };

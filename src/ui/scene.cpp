@@ -1,6 +1,10 @@
 #include "ui/scene.h"
 
+#include <filesystem>
+#include <string>
+
 #include "media/sfml_compat.h"
+#include "platform/translation.h"
 #include "rules/rules.h"
 #include "ui/messages.h"
 #include "ui/text_layout.h"
@@ -52,7 +56,7 @@ Scene::Scene()
       tileVertices(TileVertices()) {
     (void)titleImage.loadFromFile(kTitleImageFile);
     titleSprite.emplace(titleImage);
-    readme.Load(kReadmeFile);  // its font is loaded next, before anything is drawn
+    Speak();  // the readme among the texts; its font is loaded next, before anything is drawn
     (void)OpenFont(mainFont, kFontFile);
     titleText.setPosition({0, 0});
     for (sf::Text* text : {&deathText, &winText, &titleText, &readme.text}) {
@@ -60,6 +64,21 @@ Scene::Scene()
     }
     (void)sheet.loadFromFile(kSpriteSheetFile);
     sheet.setSmooth(false);
+}
+
+void Scene::Speak() {
+    deathText.setString(FromUtf8(Tr(kDeathMessage)));
+    winText.setString(FromUtf8(Tr(kWinMessage)));
+    titleText.setString(FromUtf8(Tr(kTitleText)));
+    const Catalogue* catalogue = CurrentCatalogue();
+    const std::string translated =
+        catalogue != nullptr ? TranslatedReadmeFile(catalogue->language) : std::string();
+    std::error_code error;
+    if (!translated.empty() && std::filesystem::is_regular_file(translated, error)) {
+        readme.Load(translated.c_str(), Readme::Encoding::Utf8);
+    } else {
+        readme.Load(kReadmeFile);
+    }
 }
 
 void DrawPicture(Scene& scene, const GameState& game, bool overlaid, sf::RenderTarget& target) {

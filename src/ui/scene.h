@@ -32,6 +32,10 @@ struct Scene {
     Scene();
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
+
+    // Shows the title, the level messages and the readme in the language now in use: its
+    // readme translated, when there is one.
+    void Speak();
 };
 
 // The picture of the frame that ran last: the biome's background, the world, the heart, the

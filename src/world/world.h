@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "platform/translation.h"
+
 namespace sf {
 class RenderTarget;
 class VertexArray;
@@ -45,11 +47,17 @@ struct Biome {
 };
 
 inline constexpr int kBiomeCount = 8;
+// TRANSLATORS: the biomes' names show at the HUD's top left, at 16 px, over the cave: at most
+// 16 columns, a full-width character two.
 inline constexpr Biome kBiomes[kBiomeCount] = {
-    {"Volcano", {186, 86, 50}, {40, 14, 14}},     {"Snowy Peak", {203, 205, 214}, {137, 192, 196}},
-    {"Forest", {95, 129, 49}, {122, 84, 46}},     {"Meadow", {144, 196, 15}, {184, 196, 0}},
-    {"Deep Ocean", {25, 124, 221}, {74, 14, 77}}, {"Island", {233, 221, 129}, {102, 179, 221}},
-    {"Desert", {210, 201, 74}, {192, 187, 141}},  {"Castle", {68, 68, 68}, {154, 206, 219}},
+    {N_("Volcano"), {186, 86, 50}, {40, 14, 14}},
+    {N_("Snowy Peak"), {203, 205, 214}, {137, 192, 196}},
+    {N_("Forest"), {95, 129, 49}, {122, 84, 46}},
+    {N_("Meadow"), {144, 196, 15}, {184, 196, 0}},
+    {N_("Deep Ocean"), {25, 124, 221}, {74, 14, 77}},
+    {N_("Island"), {233, 221, 129}, {102, 179, 221}},
+    {N_("Desert"), {210, 201, 74}, {192, 187, 141}},
+    {N_("Castle"), {68, 68, 68}, {154, 206, 219}},
 };
 
 // The tile map with its carving cursor. It is owned by the game for the whole run and carved

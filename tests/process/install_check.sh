@@ -54,6 +54,22 @@ fi
 for line in "Name=Tovalinn" "Exec=tovalinn" "Icon=tovalinn" "Categories=Game;ArcadeGame;"; do
     grep -qx -F "$line" "$desktop" || fail "$app_id.desktop lacks $line"
 done
+# The installed game speaks French where it was put, far from the build tree.
+said=$(env -u LC_ALL -u LC_MESSAGES LANGUAGE=fr LANG=fr_FR.UTF-8 "$prefix/bin/tovalinn" \
+    --no-such-option 2>&1 >/dev/null | tail -n 1)
+[ -n "$said" ] && [ "$said" != "Try 'tovalinn --help' for more information." ] ||
+    fail "the installed game does not speak French: \"$said\""
+# Every translation: its catalogue and readme, and its words in the launcher entry and the
+# AppStream description.
+for language in de es fr ja; do
+    [ -s "$prefix/share/locale/$language/LC_MESSAGES/tovalinn.mo" ] ||
+        fail "the $language catalogue is not installed"
+    [ -s "$prefix/share/tovalinn/files/readme.$language.txt" ] ||
+        fail "the $language readme is not installed"
+    grep -q "^Comment\[$language\]=" "$desktop" || fail "$app_id.desktop has no $language comment"
+    grep -q "xml:lang=\"$language\"" "$prefix/share/metainfo/$app_id.metainfo.xml" ||
+        fail "the AppStream description has no $language"
+done
 # Only pedantic remarks are acceptable, and two that depend on the AppStream release:
 #  - AppStream before 1.0 (Debian 12) does not know <developer>, which replaced the
 #    <developer_name> that later releases call deprecated: each release remarks on one of them;
