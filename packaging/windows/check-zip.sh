@@ -70,7 +70,8 @@ unzip -q "$zip" -d "$work/player"
 export GAME_DIR
 GAME_DIR=$(dirname "$(find "$work/player" -name tovalinn.exe)")
 for file in OpenAL32.dll files/titlescreen.png files/digi.ttf README.txt licences/SFML.txt \
-    licences/Tovalinn.txt sources/SOURCES.txt; do
+    licences/Tovalinn.txt sources/SOURCES.txt locale/{de,es,fr,ja}/LC_MESSAGES/tovalinn.mo \
+    files/readme.{de,es,fr,ja}.txt; do
     [ -e "$GAME_DIR/$file" ] || fail "the zip lacks $file"
 done
 ls "$GAME_DIR"/sources/openal-soft_*.orig.tar.gz >/dev/null ||
