@@ -20,18 +20,20 @@ xgettext --join-existing --sort-by-file -o "$made" \
     packaging/io.github.tovalinn.Tovalinn.desktop \
     packaging/io.github.tovalinn.Tovalinn.metainfo.xml.in 2>&1 |
     { grep -v -e 'CHARSET' -e 'Message conversion' >&2 || true; }
-# The header (its creation date changes on every run, its other lines with gettext's version)
-# is not part of what the template says.
-without_date() { sed '1,/^$/d' "$1"; }
+# What the template says is its texts and the notes for translators: not its header (whose date
+# changes on every run), nor where each text was found or the flags xgettext adds, both of which
+# differ between gettext's versions.
+texts_of() { sed '1,/^$/d' "$1" | grep -v -e '^#:' -e '^#,'; }
 if [ "${1:-}" = --check ]; then
-    if ! diff -u <(without_date po/tovalinn.pot) <(without_date "$made") >&2; then
+    if ! diff -u <(texts_of po/tovalinn.pot) <(texts_of "$made") >&2; then
         echo "po/tovalinn.pot is out of date: run scripts/update-pot.sh" >&2
         exit 1
     fi
     exit 0
 fi
-if [ -f po/tovalinn.pot ] && diff -q <(without_date po/tovalinn.pot) <(without_date "$made") >/dev/null; then
-    exit 0  # the same texts: the file and its date stay
+if [ -f po/tovalinn.pot ] &&
+    diff -q <(sed '1,/^$/d' po/tovalinn.pot) <(sed '1,/^$/d' "$made") >/dev/null; then
+    exit 0  # the same texts from the same places: the file and its date stay
 fi
 cp "$made" po/tovalinn.pot
 echo "po/tovalinn.pot: $(grep -c '^msgid ' po/tovalinn.pot) texts"
