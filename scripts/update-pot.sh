@@ -14,7 +14,8 @@ xgettext --from-code=UTF-8 --language=C++ --keyword=Tr --keyword=TrN:1,2 --keywo
     --add-comments=TRANSLATORS: --sort-by-file --package-name=tovalinn \
     --package-version="$version" --msgid-bugs-address='' \
     --copyright-holder='the Tovalinn developers' -o "$made" "${sources[@]}" 2>&1 |
-    { grep -v -e 'msgid-bugs-address' -e 'Makevars' -e 'MSGID_BUGS_ADDRESS' -e 'specify an' >&2 || true; }
+    { grep -v -e 'msgid-bugs-address' -e 'Makevars' -e 'MSGID_BUGS_ADDRESS' -e 'specify an' \
+        -e 'embedded URL' >&2 || true; }
 # The launcher entry and the AppStream description, by gettext's own rules for them.
 xgettext --join-existing --sort-by-file -o "$made" \
     packaging/io.github.tovalinn.Tovalinn.desktop \

@@ -20,7 +20,7 @@ fail() {
 
 # translated LANG: the line as po/LANG.po translates it.
 translated() {
-    msggrep --no-wrap --msgid -F -e "$english" "$po/$1.po" | sed -n 's/^msgstr "\(..*\)"$/\1/p' |
+    LC_ALL=C.UTF-8 msggrep --no-wrap --msgid -F -e "$english" "$po/$1.po" | sed -n 's/^msgstr "\(..*\)"$/\1/p' |
         sed "s/\\\\\"/\"/g"
 }
 
