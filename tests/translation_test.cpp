@@ -96,7 +96,8 @@ TEST(Catalogue, ReadsMsgfmtsLayoutInEitherByteOrder) {
 TEST(Catalogue, RefusesWhatIsNotOneWhole) {
     const std::string good = FrenchMo();
     std::string pointsOutside = good;
-    pointsOutside.at(28 + 8 + 4 + 3) = '\x7f';  // the second English text's offset, far past the end
+    // The second English text's offset, far past the end.
+    pointsOutside.at(28 + 8 + 4 + 3) = '\x7f';
     std::string noZero = good;
     noZero.back() = 'x';
     const struct {
