@@ -22,7 +22,7 @@ const sf::Color kCursor(150, 40, 60);
 const sf::Color kTitleColour(255, 214, 90);
 const sf::Color kNoteColour(170, 220, 255);
 // The columns of the controls page: the action, its two keys and its pad button.
-constexpr float kColumnX[] = {24, 196, 290, 392};
+constexpr float kColumnX[] = {24, 196, 290, 388};
 
 // TRANSLATORS: the values of the options screen's rows, at 16 px from x 340: at most 20
 // columns, a full-width character two.
