@@ -31,6 +31,15 @@ sudo=()
 if [ "$(id -u)" -ne 0 ]; then sudo=(sudo); fi
 updated=false
 
+# A system built in a folder that mktemp made (a chroot, a container's root) can keep its root
+# folder at mode 0700. Then no service user reaches anything: apt's _apt cannot fetch, and the
+# postgres user the board's tests start their cluster as cannot even run initdb. Every Debian
+# system opens its root folder to everyone, so this is only set right, never widened.
+if [ -z "$(find / -maxdepth 0 -perm -o+x)" ]; then
+    echo "The system's root folder is closed to other users; opening it (mode 755) as Debian has it."
+    "${sudo[@]}" chmod 755 /
+fi
+
 install_missing() {
     local missing=() package
     for package in "$@"; do

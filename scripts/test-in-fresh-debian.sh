@@ -6,7 +6,8 @@
 # COMMAND defaults to ./test.sh. Needs root (debootstrap, mounts, chroot). The whole output goes
 # to standard output; the exit code is the command's. With TOVALINN_CI_CACHE=DIR, the root's
 # cache of Windows libraries (~/.cache/tovalinn-windows, keyed on every source version, the tool
-# chain and the recipe) is DIR/windows on this machine, so that it outlives the root.
+# chain and the recipe) is DIR/windows on this machine, and its ccache (~/.cache/ccache)
+# DIR/ccache-RELEASE, so that they outlive the root.
 set -euo pipefail
 [ $# -ge 1 ] || { sed -n '2,7p' "$0"; exit 2; }
 release=$1
@@ -25,14 +26,16 @@ archive=$(sed -n 's/^URIs: *//p' /etc/apt/sources.list.d/debian.sources 2>/dev/n
 
 root=$(mktemp -d "/var/tmp/tovalinn-$release.XXXXXX")
 cleanup() {
-    for mount in root/.cache/tovalinn-windows dev/pts dev proc sys tmp; do
+    for mount in root/.cache/tovalinn-windows root/.cache/ccache dev/pts dev proc sys tmp; do
         umount -l "$root/$mount" 2>/dev/null || true
     done
-    # The kept cache lies on the same file system: never remove the root while it is mounted.
-    if mountpoint -q "$root/root/.cache/tovalinn-windows" 2>/dev/null; then
-        echo "left $root in place: the kept cache is still mounted in it" >&2
-        return
-    fi
+    # The kept caches lie on the same file system: never remove the root while one is mounted.
+    for mount in root/.cache/tovalinn-windows root/.cache/ccache; do
+        if mountpoint -q "$root/$mount" 2>/dev/null; then
+            echo "left $root in place: the kept cache $mount is still mounted in it" >&2
+            return
+        fi
+    done
     rm -rf --one-file-system "$root"
 }
 trap cleanup EXIT
@@ -56,8 +59,10 @@ mount --bind /dev "$root/dev"
 mount --bind /dev/pts "$root/dev/pts"
 mount -t tmpfs tmpfs "$root/tmp"
 if [ -n "${TOVALINN_CI_CACHE:-}" ]; then
-    mkdir -p "$TOVALINN_CI_CACHE/windows" "$root/root/.cache/tovalinn-windows"
+    mkdir -p "$TOVALINN_CI_CACHE/windows" "$root/root/.cache/tovalinn-windows" \
+        "$TOVALINN_CI_CACHE/ccache-$release" "$root/root/.cache/ccache"
     mount --bind "$TOVALINN_CI_CACHE/windows" "$root/root/.cache/tovalinn-windows"
+    mount --bind "$TOVALINN_CI_CACHE/ccache-$release" "$root/root/.cache/ccache"
 fi
 git clone -q "$project" "$root/opt/tovalinn"
 

@@ -15,6 +15,13 @@ as_owner=()
 if [ "$(id -u)" -eq 0 ]; then
     chown postgres: "$cluster"
     as_owner=(runuser -u postgres --)
+    # Say why in one line when the postgres user cannot reach its own programs (a system whose
+    # root folder is closed to other users; scripts/install-deps.sh opens it).
+    if ! (cd / && "${as_owner[@]}" test -x "$bin/initdb"); then
+        echo "with_postgres.sh: the postgres user cannot reach $bin/initdb (is / mode 755?)" >&2
+        rm -rf "$cluster"
+        exit 1
+    fi
 fi
 stop() {
     "${as_owner[@]}" "$bin/pg_ctl" -D "$cluster/data" -m immediate stop >/dev/null 2>&1 || true
