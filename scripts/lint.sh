@@ -29,8 +29,7 @@ shellcheck --external-sources --source-path=SCRIPTDIR --severity=warning "${scri
 # GoogleTest macros triple clang-tidy's time and it has found nothing in them but style.
 mapfile -t linted < <(find src tools packaging bench tests/support tests/process tests/fuzz tests/replays \
     tests/rules_alone -name '*.cpp' | sort)
-printf '%s\n' "${linted[@]}" |
-    xargs -P "$(nproc)" -n 4 clang-tidy -p "$build" --quiet 2>/dev/null || found=1
+scripts/tidy.sh "$build" "${linted[@]}" || found=1
 
 [ "$found" -eq 0 ] && echo "lint: clean"
 exit "$found"

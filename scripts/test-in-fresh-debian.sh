@@ -6,8 +6,9 @@
 # COMMAND defaults to ./test.sh. Needs root (debootstrap, mounts, chroot). The whole output goes
 # to standard output; the exit code is the command's. With TOVALINN_CI_CACHE=DIR, the root's
 # cache of Windows libraries (~/.cache/tovalinn-windows, keyed on every source version, the tool
-# chain and the recipe) is DIR/windows on this machine, and its ccache (~/.cache/ccache)
-# DIR/ccache-RELEASE, so that they outlive the root.
+# chain and the recipe) is DIR/windows on this machine, its ccache (~/.cache/ccache)
+# DIR/ccache-RELEASE and its clang-tidy results (~/.cache/tovalinn-tidy) DIR/tidy-RELEASE, so
+# that they outlive the root.
 set -euo pipefail
 [ $# -ge 1 ] || { sed -n '2,7p' "$0"; exit 2; }
 release=$1
@@ -26,11 +27,12 @@ archive=$(sed -n 's/^URIs: *//p' /etc/apt/sources.list.d/debian.sources 2>/dev/n
 
 root=$(mktemp -d "/var/tmp/tovalinn-$release.XXXXXX")
 cleanup() {
-    for mount in root/.cache/tovalinn-windows root/.cache/ccache dev/pts dev proc sys tmp; do
+    for mount in root/.cache/tovalinn-windows root/.cache/ccache root/.cache/tovalinn-tidy \
+        dev/pts dev proc sys tmp; do
         umount -l "$root/$mount" 2>/dev/null || true
     done
     # The kept caches lie on the same file system: never remove the root while one is mounted.
-    for mount in root/.cache/tovalinn-windows root/.cache/ccache; do
+    for mount in root/.cache/tovalinn-windows root/.cache/ccache root/.cache/tovalinn-tidy; do
         if mountpoint -q "$root/$mount" 2>/dev/null; then
             echo "left $root in place: the kept cache $mount is still mounted in it" >&2
             return
@@ -60,9 +62,11 @@ mount --bind /dev/pts "$root/dev/pts"
 mount -t tmpfs tmpfs "$root/tmp"
 if [ -n "${TOVALINN_CI_CACHE:-}" ]; then
     mkdir -p "$TOVALINN_CI_CACHE/windows" "$root/root/.cache/tovalinn-windows" \
-        "$TOVALINN_CI_CACHE/ccache-$release" "$root/root/.cache/ccache"
+        "$TOVALINN_CI_CACHE/ccache-$release" "$root/root/.cache/ccache" \
+        "$TOVALINN_CI_CACHE/tidy-$release" "$root/root/.cache/tovalinn-tidy"
     mount --bind "$TOVALINN_CI_CACHE/windows" "$root/root/.cache/tovalinn-windows"
     mount --bind "$TOVALINN_CI_CACHE/ccache-$release" "$root/root/.cache/ccache"
+    mount --bind "$TOVALINN_CI_CACHE/tidy-$release" "$root/root/.cache/tovalinn-tidy"
 fi
 git clone -q "$project" "$root/opt/tovalinn"
 

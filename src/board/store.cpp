@@ -95,7 +95,7 @@ unsigned BoardStore::DaySeed(const std::string& date) {
         auto rows = session.Run("SELECT seed FROM days WHERE date = $1", {date});
         if (rows.empty()) {
             session.Run("INSERT INTO days (date, seed) VALUES ($1, $2) ON CONFLICT DO NOTHING",
-                        {date, std::int64_t{RandomSeed()}});
+                        {date, std::int64_t{drawSeed()}});
             rows = session.Run("SELECT seed FROM days WHERE date = $1", {date});
         }
         if (rows.empty()) throw std::runtime_error("the day's seed was not kept");

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "board/digest.h"
 #include "board/run_check.h"
 #include "board/sql.h"
 
@@ -63,6 +65,8 @@ struct Kept {
 
 struct BoardStore {
     SqlDatabase& database;
+    // Draws a new day's seed: a random one, which tests replace with a seed of their choosing.
+    std::function<unsigned()> drawSeed = RandomSeed;
 
     explicit BoardStore(SqlDatabase& database);  // makes the tables that are missing
 

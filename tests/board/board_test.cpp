@@ -23,6 +23,9 @@ namespace fs = std::filesystem;
 constexpr std::int64_t kSecond = 1'000'000;
 // 2026-12-18 10:00:00 UTC.
 constexpr std::int64_t kMorning = std::int64_t{1'797'588'000} * kSecond;
+// The seed the board draws for today. Its caves let the daily runs below live their whole
+// length; some others would end a life early (seed 7 does: a crawler reaches the character).
+constexpr unsigned kTodaysSeed = 2026;
 
 std::string Shipped(const std::string& name) {
     std::ifstream in(std::string(TOVALINN_SOURCE_DIR) + "/tests/replays/" + name + ".replay",
@@ -77,6 +80,8 @@ struct BoardFixture : ::testing::TestWithParam<const char*> {
             database = OpenSqlite((folder / "board.sqlite").string());
         }
         store = std::make_unique<BoardStore>(*database);
+        // Today's caves are the same on every run of the suite, so the lives played in them are.
+        store->drawSeed = [] { return kTodaysSeed; };
         VerifierOptions options;
         options.command = {TOVALINN_BOARD_PROGRAM, "--verifier"};
         options.workers = 2;
