@@ -125,27 +125,39 @@ std::string Parse(const std::vector<std::string>& arguments, Options& options) {
     return "";
 }
 
-// The page's font: the one asked for, else the game's where it is installed, else Debian's.
-std::string ReadFont(const std::string& chosen) {
-    std::vector<std::string> places;
-    if (!chosen.empty()) {
-        places.push_back(chosen);
-    } else {
-        places = {std::string(TOVALINN_DATA_DIR) + "/files/digi.ttf",
-                  "/usr/share/fonts/truetype/dotgothic16/DotGothic16-Regular.ttf"};
-    }
-    for (const std::string& place : places) {
-        FileRead file = ReadSmallFile(place, std::size_t{16} << 20, "");
-        if (file.problem == FileRead::Problem::None) return std::move(file.bytes);
-        if (!chosen.empty()) std::cerr << "tovalinn-board: " << place << ": " << file.error << "\n";
-    }
-    return "";
-}
-
 std::string ThisProgram() {
     std::error_code error;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
     return error ? "" : self.string();
+}
+
+// The page's font: the one asked for, else the game's, looked for where the game looks for its
+// files (the working folder, as in a checkout; beside the program; the prefix it is installed
+// in; the data folder it was built for), else Debian's.
+std::string ReadFont(const std::string& chosen) {
+    std::vector<std::filesystem::path> places;
+    if (!chosen.empty()) {
+        places.emplace_back(chosen);
+    } else {
+        const std::filesystem::path game = "files/digi.ttf";
+        places.push_back(game);
+        if (const std::filesystem::path self = ThisProgram(); !self.empty()) {
+            places.push_back(self.parent_path() / game);
+            places.push_back(self.parent_path().parent_path() / "share" / "tovalinn" / game);
+        }
+        if (const std::filesystem::path built = TOVALINN_DATA_DIR; !built.empty()) {
+            places.push_back(built / game);
+        }
+        places.emplace_back("/usr/share/fonts/truetype/dotgothic16/DotGothic16-Regular.ttf");
+    }
+    for (const std::filesystem::path& place : places) {
+        FileRead file = ReadSmallFile(place, std::size_t{16} << 20, "");
+        if (file.problem == FileRead::Problem::None) return std::move(file.bytes);
+        if (!chosen.empty()) {
+            std::cerr << "tovalinn-board: " << place.string() << ": " << file.error << "\n";
+        }
+    }
+    return "";
 }
 
 std::int64_t NowMicros() {
@@ -225,6 +237,10 @@ int main(int argc, char** argv) {
         VerifierPool verifier(verifying);
         Board board(store, verifier, NowMicros, options.board);
         board.font = ReadFont(options.font);
+        if (board.font.empty() && options.font.empty()) {
+            std::cerr << "tovalinn-board: the game's font was not found (give --font FILE); the "
+                         "page falls back to the browser's own\n";
+        }
 
         std::string error;
         HttpOptions http;
