@@ -131,16 +131,15 @@ std::string ThisProgram() {
     return error ? "" : self.string();
 }
 
-// The page's font: the one asked for, else the game's, looked for where the game looks for its
-// files (the working folder, as in a checkout; beside the program; the prefix it is installed
-// in; the data folder it was built for), else Debian's.
+// The page's font: the one asked for, else the game's where it is installed (beside the program,
+// the prefix it is installed in, the data folder it was built for), else Debian's, else the one
+// in the working folder, as in a checkout of the game.
 std::string ReadFont(const std::string& chosen) {
     std::vector<std::filesystem::path> places;
     if (!chosen.empty()) {
         places.emplace_back(chosen);
     } else {
         const std::filesystem::path game = "files/digi.ttf";
-        places.push_back(game);
         if (const std::filesystem::path self = ThisProgram(); !self.empty()) {
             places.push_back(self.parent_path() / game);
             places.push_back(self.parent_path().parent_path() / "share" / "tovalinn" / game);
@@ -149,6 +148,7 @@ std::string ReadFont(const std::string& chosen) {
             places.push_back(built / game);
         }
         places.emplace_back("/usr/share/fonts/truetype/dotgothic16/DotGothic16-Regular.ttf");
+        places.push_back(game);
     }
     for (const std::filesystem::path& place : places) {
         FileRead file = ReadSmallFile(place, std::size_t{16} << 20, "");

@@ -27,12 +27,15 @@ send() {
         -H "X-Tovalinn-Name: $2" -H "X-Tovalinn-Key: $3" --data-binary "@$1" "$URL/api/runs"
 }
 
-# Started in a checkout, as the README starts it, the board finds the game's font for its page.
+# Started in a checkout, as the README starts it, the board finds the game's font for its page
+# (Debian's copy of it comes first where it is installed).
 cd "$project" || fail "no project folder"
 start_board 1
 cd - >/dev/null || fail "no folder to go back to"
 curl -s --max-time 10 -o "$work/font.ttf" "$URL/font.ttf"
-cmp -s "$project/files/digi.ttf" "$work/font.ttf" || fail "the page's font is not the game's"
+cmp -s "$project/files/digi.ttf" "$work/font.ttf" ||
+    cmp -s /usr/share/fonts/truetype/dotgothic16/DotGothic16-Regular.ttf "$work/font.ttf" ||
+    fail "the page's font is not the game's"
 n=0
 for run in "$project"/tests/replays/*.replay; do
     n=$((n + 1))
