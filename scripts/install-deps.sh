@@ -18,7 +18,7 @@ play_packages=(
 test_packages=(
     pkgconf libgtest-dev libbenchmark-dev
     xvfb xauth xdotool x11-utils x11-xkb-utils libxdamage-dev pulseaudio clang
-    desktop-file-utils appstream time bc strace curl postgresql chromium
+    desktop-file-utils appstream time bc strace curl postgresql chromium faketime
     clang-tidy clang-format shellcheck
 )
 # The native build still runs: it draws the Windows icon.

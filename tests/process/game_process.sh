@@ -118,6 +118,19 @@ wait_for_line() {
     done
 }
 
+# save_run: F9, and the file it saved the run in, from the line the game says on standard
+# output, which the caller keeps in $work/stdout.
+save_run() {
+    local saved deadline=$((SECONDS + PATIENCE))
+    saved=$(grep -c '^Saved the run' "$work/stdout")
+    xdotool key F9
+    until [ "$(grep -c '^Saved the run' "$work/stdout")" -gt "$saved" ]; do
+        [ $SECONDS -lt $deadline ] || fail "F9 saved nothing"
+        sleep 0.05
+    done
+    sed -n 's/^Saved the run ([0-9 ]* frames\{0,1\}) in \(.*\)$/\1/p' "$work/stdout" | tail -n 1
+}
+
 # close_game: sends the game window a close request (WM_DELETE_WINDOW).
 close_game() {
     "$TOOLS/close_window" --timeout "$PATIENCE" >/dev/null

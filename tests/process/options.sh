@@ -189,6 +189,23 @@ stop_elsewhere() {
     return 0
 }
 
+# not_won: until the character no longer stands on a heart. A cave can put its heart where
+# the character starts: that world is won at once, and Escape, like R, then waits for the next
+# world, which comes by itself five seconds later. Told from the run F9 saves.
+not_won() {
+    local run deadline=$((SECONDS + PATIENCE))
+    while :; do
+        run=$(save_run) || exit 1
+        case $("$TOOLS/replay_frames" --won "$run") in
+            "not won") return 0 ;;
+            won) ;;
+            *) fail "replay_frames could not read $run" ;;
+        esac
+        [ $SECONDS -lt $deadline ] || fail "the character stood on a heart for $PATIENCE s"
+        wait_frames 15
+    done
+}
+
 # away_and_back RUN: into the second world, where crawlers move; with 1 held (which does
 # nothing once playing, so the recording shows when the game heard keys), gives the focus to
 # the other window and back, then lets go and presses Escape; the run recorded in RUN.
@@ -199,6 +216,7 @@ away_and_back() {
     play
     press_until_different r "$window" "$work/next.png" "$work/world.png" ||
         fail "R did not carve the next world"
+    not_won
     xdotool keydown 1
     wait_frames 6
     focus_game "$other" || fail "could not focus the other window"

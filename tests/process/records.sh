@@ -37,18 +37,6 @@ focus_game "$window" || fail "could not focus the game window"
 press_until_different 1 "$window" "$work/world.png" "$work/title.png" ||
     fail "1 did not leave the title"
 
-# save_run: F9, and the file it saved the run in.
-save_run() {
-    local saved deadline=$((SECONDS + PATIENCE))
-    saved=$(grep -c '^Saved the run' "$work/stdout")
-    xdotool key F9
-    until [ "$(grep -c '^Saved the run' "$work/stdout")" -gt "$saved" ]; do
-        [ $SECONDS -lt $deadline ] || fail "F9 saved nothing"
-        sleep 0.05
-    done
-    sed -n 's/^Saved the run ([0-9 ]* frames\{0,1\}) in \(.*\)$/\1/p' "$work/stdout" | tail -n 1
-}
-
 # Leg by leg to a coin, then into a world whose crawlers come, each step planned from the run as
 # it really went. A leg is a few tiles, a world a few seconds: forty steps are plenty.
 for _ in $(seq 1 40); do
