@@ -118,6 +118,22 @@ wait_for_line() {
     done
 }
 
+# exec_in_known_caves COMMAND...: replaces the (sub)shell with COMMAND, its calendar frozen at
+# one moment while the monotonic clock its frames run by goes on. The game seeds its caves with
+# the calendar time, so it then carves the same first world on every run, one whose heart lies
+# away from the explorer. A cave of its own would now and then put the explorer straight onto
+# the heart: a world won at once, whose keys only turn the character, which shows its message
+# two seconds later and gives way to the next world, crawlers and all, three seconds after.
+exec_in_known_caves() {
+    local faketime
+    faketime=$(dpkg -L libfaketime 2>/dev/null | grep '/libfaketime\.so\.1$') || {
+        echo "libfaketime is not installed (apt-get install faketime)" >&2
+        exit 1
+    }
+    FAKETIME="2026-01-01 00:00:00" DONT_FAKE_MONOTONIC=1 NO_FAKE_STAT=1 \
+        LD_PRELOAD="${LD_PRELOAD:+$LD_PRELOAD }$faketime" exec "$@"
+}
+
 # save_run: F9, and the file it saved the run in, from the line the game says on standard
 # output, which the caller keeps in $work/stdout.
 save_run() {

@@ -33,19 +33,12 @@ for way in "hat0x -32767:left" "hat0x 32767:right" "hat0y -32767:up" "hat0y 3276
     [ "$heard" = "${way#*:}" ] || fail "the D-pad's axis ${way%:*} reads as '$heard', not '${way#*:}'"
 done
 
-# The game seeds its caves with the calendar time. Frozen at one moment for the game (the
-# monotonic clock its frames run by keeps going), it carves the same first world on every run,
-# one whose heart lies away from the explorer. A cave of its own would now and then put the
-# explorer straight onto the heart, and the message of that world won would come up two seconds
-# later, between the pictures that must show the character standing still.
-faketime=$(dpkg -L libfaketime 2>/dev/null | grep '/libfaketime\.so\.1$') ||
-    fail "libfaketime is not installed (apt-get install faketime)"
-
 # The game's standard error carries fakepad's notes too: "applied: LINE" tells when the pad
 # has taken a line of the script.
-(cd "$project" && FAKETIME="2026-01-01 00:00:00" DONT_FAKE_MONOTONIC=1 NO_FAKE_STAT=1 \
-    FAKEPAD_DEBUG=1 FAKEPAD_CTL=$control LD_PRELOAD="$fakepad $faketime" exec "$game") \
-    >/dev/null 2>"$work/stderr" &
+# In known caves: a world won at once would show its message between the pictures that must
+# show the character standing still.
+(cd "$project" && FAKEPAD_DEBUG=1 FAKEPAD_CTL=$control LD_PRELOAD=$fakepad \
+    exec_in_known_caves "$game") >/dev/null 2>"$work/stderr" &
 GAME_PID=$!
 window=$(find_game_window) || fail "the game opened no window"
 # The game hears its pads, like its keys, only while it has the focus.

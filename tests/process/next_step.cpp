@@ -7,7 +7,8 @@
 //
 // Prints one line:
 //   "walk KEY FRAMES"  hold KEY (Right, Left, Up or Down) for FRAMES frames, on the shortest way
-//                      through the cave to the nearest coin (never over the heart);
+//                      through the cave to the nearest coin (never where it reaches the
+//                      heart);
 //   "wait FRAMES"      a coin is held: standing still, a crawler catches the character within
 //                      FRAMES frames;
 //   "restart"          no crawler would ever get there: R for another world.
@@ -55,11 +56,19 @@ struct Leg {
 
 Leg WayToACoin(const GameState& game) {
     constexpr int kCols = 32, kRows = 18;
-    const auto open = [&game](int c, int r) {
+    // Never onto a tile that reaches the heart (its own, or the one above it): a world won
+    // holds the character still and gives way to the next one, crawlers and all.
+    const auto reachesHeart = [&game](int c, int r) {
+        Player there = game.player;
+        there.x = static_cast<float>(c * 16);
+        there.y = static_cast<float>(r * 16);
+        return game.heart.IsReachedBy(there);
+    };
+    const auto open = [&game, &reachesHeart](int c, int r) {
         return c >= 0 && r >= 0 && c < kCols && r < kRows &&
                !game.world.IsSolidAt(static_cast<float>(c * 16 + 8),
                                      static_cast<float>(r * 16 + 8)) &&
-               !(c == TileOf(game.heart.x) && r == TileOf(game.heart.y));
+               !reachesHeart(c, r);
     };
     std::vector<int> from(static_cast<std::size_t>(kCols) * kRows, -1);
     const int start = TileOf(game.player.y) * kCols + TileOf(game.player.x);

@@ -27,7 +27,8 @@ fail() {
     exit 1
 }
 
-(cd "$project" && exec "$game") >"$work/stdout" 2>"$work/stderr" &
+# In known caves: the first world, the only one without crawlers, must not be won at once.
+(cd "$project" && exec_in_known_caves "$game") >"$work/stdout" 2>"$work/stderr" &
 GAME_PID=$!
 window=$(find_game_window) || fail "the game opened no window"
 focus_game "$window" || fail "could not focus the game window"
