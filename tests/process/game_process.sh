@@ -130,7 +130,9 @@ exec_in_known_caves() {
         echo "libfaketime is not installed (apt-get install faketime)" >&2
         exit 1
     }
+    # A sanitizer build wants its runtime loaded first; the preloaded library comes first.
     FAKETIME="2026-01-01 00:00:00" DONT_FAKE_MONOTONIC=1 NO_FAKE_STAT=1 \
+        ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" \
         LD_PRELOAD="${LD_PRELOAD:+$LD_PRELOAD }$faketime" exec "$@"
 }
 
