@@ -89,9 +89,9 @@ fetch() {
 }
 
 # Unpacks a source package into DIR. With every file of it in the archive, dpkg-source unpacks
-# it as Debian builds it, Debian's patches applied (but SFML's, below). Some packages of the archive copy this
-# machine reaches lack their .dsc or patch tarball; those are built from their checked original
-# tarball alone. Prints which was done.
+# it as Debian builds it, Debian's patches applied (but SFML's, below). Some packages of the
+# archive copy this machine reaches lack their .dsc or patch tarball; those are built from their
+# checked original tarball alone. Prints which was done.
 unpack() {
     local source=$1 dir=$2 uri name size hash dsc="" complete=true orig=()
     mkdir -p "$downloads"
@@ -112,18 +112,18 @@ unpack() {
         fi
     done <<<"${files_of[$source]}"
     rm -rf "$dir"
-    if $complete && [ -n "$dsc" ] && [ "${source%/*}" = libsfml ]; then
-        # Debian's SFML patches only unbundle Vulkan and stb for a build against Debian's own
-        # libraries (the image loader's code then lives in libstb); a static Windows build keeps
-        # them bundled, as SFML itself is written.
-        (cd "$downloads" && dpkg-source -q -x --skip-patches "$dsc" "$dir" >"$dir.log" 2>&1) ||
+    # Debian's SFML patches only unbundle Vulkan and stb for a build against Debian's own
+    # libraries (the image loader's code then lives in libstb); a static Windows build keeps
+    # them bundled, as SFML itself is written.
+    local patches=() without=""
+    if [ "${source%/*}" = libsfml ]; then
+        patches=(--skip-patches)
+        without=", without its patches (they unbundle libraries the Windows build carries)"
+    fi
+    if $complete && [ -n "$dsc" ]; then
+        (cd "$downloads" && dpkg-source -q -x "${patches[@]}" "$dsc" "$dir" >"$dir.log" 2>&1) ||
             { cat "$dir.log"; echo "dpkg-source could not unpack $dsc" >&2; exit 1; }
-        echo "$source ${version_of[$source]}: Debian's source package, without its patches" \
-            "(they unbundle libraries the Windows build carries)"
-    elif $complete && [ -n "$dsc" ]; then
-        (cd "$downloads" && dpkg-source -q -x "$dsc" "$dir" >"$dir.log" 2>&1) ||
-            { cat "$dir.log"; echo "dpkg-source could not unpack $dsc" >&2; exit 1; }
-        echo "$source ${version_of[$source]}: Debian's source package"
+        echo "$source ${version_of[$source]}: Debian's source package$without"
     else
         mkdir -p "$dir"
         tar -xf "$downloads/${orig[0]}" -C "$dir" --strip-components=1
