@@ -630,6 +630,21 @@ TEST(PlayerOptions, TheScreenPausesPlayAndTheGameHearsNoKeysWhileItIsUp) {
     EXPECT_FALSE(state.paused) << "a fresh Escape goes on";
 }
 
+// The key that closes the screen comes among the window's events, after the frame has read the
+// keys; a key first pressed in the frame after is the player's next move, not one left held.
+TEST(PlayerOptions, AKeyPressedJustAfterTheScreenClosesIsHeard) {
+    GameWithOptions game;
+    game.Frames(20);
+    game.Tap(Key::F1);
+    game.Frames(1);
+    ASSERT_TRUE(game.options->screen.open);
+    game.Tap(Key::F1);
+    game.Frames(1);
+    ASSERT_FALSE(game.options->screen.open);
+    game.Hold({Key::Num1}, 1);
+    EXPECT_EQ(game.play.game->screen, ScreenState::Playing);
+}
+
 TEST(PlayerOptions, TheScreenDoesNotPauseTheTitleOrUnpauseAPausedGame) {
     GameWithOptions title;
     title.Frames(20);

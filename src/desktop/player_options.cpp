@@ -73,11 +73,9 @@ FrameKeys PlayerOptions::ReadKeys() {
     FrameKeys keys = MergeKeys(ReadKeyboard(keyHeld, bindings), gamepads.Read(pads, bindings));
     if (gamepads.saveHeld && !saveHeldBefore && !screen.open && saveRun) saveRun();
     saveHeldBefore = gamepads.saveHeld;
+    heardLast = keys;
     if (screen.open) return FrameKeys{};  // the game hears nothing while the screen is up
-    if (justClosed) {
-        heldAtClose = keys;
-        justClosed = false;
-    }
+    if (wasOpen) heldAtClose = keys;      // a pad's button closed it, just now
     for (FrameKey key : kEveryFrameKey) {
         if (!(keys.*key)) heldAtClose.*key = false;
         if (heldAtClose.*key) keys.*key = false;
@@ -98,7 +96,9 @@ void PlayerOptions::AfterScreen(bool wasOpen) {
         // Opened during play, it pauses the game as Escape would.
         if (game.state.screen == ScreenState::Playing && !game.state.paused) pauseWanted = true;
     }
-    if (!screen.open && wasOpen) justClosed = true;
+    // Closed by a key, among the window's events, which come after the frame read its keys:
+    // what that reading heard is what was held as it closed.
+    if (!screen.open && wasOpen) heldAtClose = heardLast;
     if (!screen.open && !wasOpen) return;
     Settings chosen = screen.settings;
     // The picture's two settings go through the presenter, which remembers them itself.

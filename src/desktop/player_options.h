@@ -26,9 +26,10 @@ struct PlayerOptions {
     bool pauseWanted = false;  // the screen opened during play: pause with the next frame
     bool saveHeldBefore = false;
     // The keys held when the screen closed, not heard until let go: the Escape that closed it
-    // must not go on to pause or resume the game.
+    // must not go on to pause or resume the game. A key pressed after the close is heard at
+    // once, in the very next frame.
     FrameKeys heldAtClose;
-    bool justClosed = false;
+    FrameKeys heardLast;  // the keys and pads as this frame read them, the screen up or not
     // A pad's button bound to saving the run, pressed.
     std::function<void()> saveRun;
     // Where the keys, the pads and the focus are read: the real ones, or a test's script.
