@@ -645,6 +645,37 @@ TEST(PlayerOptions, AKeyPressedJustAfterTheScreenClosesIsHeard) {
     EXPECT_EQ(game.play.game->screen, ScreenState::Playing);
 }
 
+// A pad closes the screen as the keys are read: a button pressed with the one that closes it
+// was held as it closed, and waits to be let go like a key.
+TEST(PlayerOptions, APadsButtonPressedAsItClosesTheScreenWaitsToBeLetGo) {
+    GameWithOptions game;
+    const PadMenuButtons menu = MenuButtonsOf(PadFamily::Xbox);
+    const int readme = DefaultBindings().ButtonOf(PadFamily::Xbox, Action::Readme);
+    std::uint32_t buttons = 0;
+    game.options->readPads = [&buttons] {
+        PadReadings pads;
+        pads[0] = {true, 0x045e, 0x028e};
+        pads[0].buttons = buttons;
+        return pads;
+    };
+    game.Frames(20);
+    buttons = 1u << menu.leftStick | 1u << menu.rightStick;
+    game.Frames(1);
+    buttons = 0;
+    game.Frames(1);
+    ASSERT_TRUE(game.options->screen.open);
+    buttons = 1u << menu.back | 1u << readme;
+    game.Frames(1);
+    ASSERT_FALSE(game.options->screen.open);
+    game.Frames(5);
+    EXPECT_EQ(game.play.game->screen, ScreenState::Title) << "the readme's button, held on";
+    buttons = 0;
+    game.Frames(1);
+    buttons = 1u << readme;
+    game.Frames(1);
+    EXPECT_EQ(game.play.game->screen, ScreenState::Readme) << "pressed afresh";
+}
+
 TEST(PlayerOptions, TheScreenDoesNotPauseTheTitleOrUnpauseAPausedGame) {
     GameWithOptions title;
     title.Frames(20);
